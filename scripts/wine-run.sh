@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine:   wine-run.sh program.exe [args...]
+# or holds a Wine session around a host command (ctest, say):   wine-run.sh --hold command [args...]
+# Starts Xvfb when no display is set, uses a Wine prefix inside the build tree (never ~/.wine),
+# keeps one wineserver for the whole run and stops exactly what it started.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+hold=""
+if [ "${1:-}" = "--hold" ]; then hold=1; shift; fi
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [--hold] program [args...]" >&2; exit 2; }
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  if [ -n "$hold" ]; then base=$PWD; else base=$(cd "$(dirname "$1")" && pwd); fi
+  export WINEPREFIX=$base/wineprefix
+fi
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$WINEPREFIX"
+
+started_x=""
+started_server=""
+cleanup() {
+  if [ -n "$started_server" ]; then wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1; fi
+  if [ -n "$started_x" ]; then kill "$started_x" 2>/dev/null; wait "$started_x" 2>/dev/null; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 189); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    if kill -0 $pid 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then started_x=$pid; export DISPLAY=:$n; break; fi
+  done
+  [ -n "$started_x" ] || { echo "wine-run: could not start Xvfb" >&2; exit 2; }
+fi
+
+# A fresh prefix is made once, quietly.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; wineserver -w; fi
+# One persistent wineserver for the run; exit code 0 means this call started it.
+if wineserver -p >/dev/null 2>&1; then started_server=1; fi
+
+if [ -n "$hold" ]; then
+  "$@"
+else
+  wine "$@"
+fi
