@@ -127,6 +127,23 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
 
 /* ==== viewmath: viewing functions ==== */
 
+/* Matrices are 16 doubles in column-major order (row r, column c at index c*4 + r); a viewport is
+ * x, y, width, height. dvkuUnProject returns 1 and writes the object point, or 0 and writes nothing
+ * (singular matrices, a point at infinity, a viewport of zero size). The other four multiply the
+ * driver's current matrix by their transform. */
+DVK_API GLint WINAPI dvkuUnProject(GLdouble winx, GLdouble winy, GLdouble winz,
+                                   const GLdouble* model, const GLdouble* proj,
+                                   const GLint* viewport, GLdouble* objx, GLdouble* objy,
+                                   GLdouble* objz);
+DVK_API void WINAPI dvkuOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top);
+DVK_API void WINAPI dvkuPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar);
+DVK_API void WINAPI dvkuLookAt(GLdouble eyex, GLdouble eyey, GLdouble eyez, GLdouble centerx,
+                               GLdouble centery, GLdouble centerz, GLdouble upx, GLdouble upy,
+                               GLdouble upz);
+/* A region of zero width or height leaves the matrix alone; a negative size mirrors it. */
+DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdouble height,
+                                   const GLint* viewport);
+
 #ifdef __cplusplus
 }
 #endif
