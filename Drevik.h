@@ -125,6 +125,12 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
 
 /* ==== driver: other entry points ==== */
 
+/* Any other entry point of the bound driver (glReadPixels, glDrawArrays, extensions): the driver's
+ * own export of that name if it has one, else what its "wglGetProcAddress" returns for the name
+ * (extension entries need a current context). Null when no driver is bound, the name is null or
+ * neither knows it. Looked up at each call; cast the result to the entry's stdcall type. */
+DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
+
 /* ==== viewmath: viewing functions ==== */
 
 /* Matrices are 16 doubles in column-major order (row r, column c at index c*4 + r); a viewport is

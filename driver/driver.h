@@ -1,0 +1,72 @@
+// The process-wide OpenGL driver binding, inside the package: the driver state, the entry table the
+// dvk wrappers call through, and the loader the controls use. Not exported from Drevik.dll.
+//
+// Several controls, one driver. Each control keeps the handle its own LoadDriver returned and
+// calls UnloadDriver exactly once for it, after deleting its rendering context:
+//
+//   if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD.c_str());   // null: report, give up
+//   ...
+//   if (FDriverHandle) { UnloadDriver(); FDriverHandle = 0; }         // only if this control loaded
+//
+// The binding counts the controls that hold it (DriverUseCount):
+// - The first LoadDriver (nothing bound) runs the whole load: LoadLibraryA of the name, the 3dfx
+//   classification, the 77 GetProcAddress look-ups, FreeLibrary when a required entry is missing.
+//   With one control the calls made are exactly these, and UnloadDriver makes one FreeLibrary.
+// - A LoadDriver while a driver is bound succeeds only for the same driver: LoadLibraryA must give
+//   the bound module and the name must classify the same (3dfx or not). It then returns the bound
+//   handle and adds one holder; the table is not bound again. Any other driver gets null and the
+//   extra module reference is given back at once: the bound driver, its table and DriverIs3dfx
+//   stay as they were, so no control ever calls into a driver other than the one it created its
+//   context with.
+// - UnloadDriver removes one holder; the last one frees the module and the process is Unbound.
+//   UnloadDriver with no holder does nothing (no FreeLibrary), so a stray call frees nothing.
+#ifndef DREVIK_DRIVER_DRIVER_H
+#define DREVIK_DRIVER_DRIVER_H
+
+#include "Drevik.h"
+
+// One typed slot per entry, in list order: DriverEntryTable.entry.Begin is slot 2 ("glBegin").
+#define DVK_SLOT_MEMBER(kind, result, prefix, name, params, args) result(WINAPI* name) params;
+struct DriverEntries {
+  DVK_ENTRIES(DVK_SLOT_MEMBER)
+};
+#undef DVK_SLOT_MEMBER
+
+// Entry indexes from 0 (slot n of the list is index n - 1): DriverIndex_Begin == 1.
+#define DVK_SLOT_INDEX(kind, result, prefix, name, params, args) DriverIndex_##name,
+enum DriverIndex { DVK_ENTRIES(DVK_SLOT_INDEX) DriverEntryCount };
+#undef DVK_SLOT_INDEX
+
+// The same table seen as typed entries or as an array of untyped slots (for the binding loop).
+union DriverEntryTableT {
+  DriverEntries entry;
+  FARPROC slot[DriverEntryCount];
+};
+static_assert(sizeof(DriverEntries) == DriverEntryCount * sizeof(FARPROC), "one pointer per slot");
+
+// The export names looked up in the driver ("glAlphaFunc" ...), and whether each entry is
+// required, both in table order.
+extern const char* const DriverEntryName[DriverEntryCount];
+extern const bool DriverEntryRequired[DriverEntryCount];
+
+// Driver state, all zero when the package is loaded.
+extern HMODULE DriverHandle;              // the bound module; null while Unbound
+extern int DriverIs3dfx;                  // 1 when the last name that loaded contains "3dfx"
+extern DriverEntryTableT DriverEntryTable;
+extern int DriverUseCount;                // controls holding the binding (see above)
+
+// Binds the named driver DLL (a file name or path, exactly as the control holds it) for one
+// control. Returns the bound module, or null when it could not be bound: missing or unloadable
+// file, a required entry missing, or another driver already in use. Reports nothing.
+HMODULE LoadDriver(const char* name);
+// The same for any text with c_str() (AnsiString, std::string).
+template <class Text>
+inline HMODULE LoadDriver(const Text& name) {
+  return LoadDriver(name.c_str());
+}
+// Gives back one control's hold on the driver (see above).
+void UnloadDriver();
+// Whether the last name that LoadLibraryA loaded marks a 3dfx driver; kept after UnloadDriver.
+bool IsDriver3dfx();
+
+#endif  // DREVIK_DRIVER_DRIVER_H

@@ -1,0 +1,334 @@
+/* recgl: an OpenGL driver DLL for tests. It exports the 77 driver entries of DVK_ENTRIES (stdcall,
+ * undecorated names), records every call with its arguments bit for bit in a journal, and returns
+ * answers that the test chose (recgl.h). It draws nothing.
+ * Variants come from this one source: compiled with -DRECGL_LACKS_<export>=~,1 a given entry is not
+ * exported, with -DRECGL_LACKS_OPT=~,1 none of the optional ones is; -DRECGL_PROC_ADDRESS adds
+ * "wglGetProcAddress". */
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "Drevik.h"
+#include "testdriver/recgl.h"
+
+#define REC_EXPORT __declspec(dllexport)
+
+/* ---- Which entries this variant exports ------------------------------------------------------ */
+
+/* REC_PROBE(X) is 1 when X was defined as "~,1", else 0. */
+#define REC_SECOND(a, b, ...) b
+#define REC_PROBE_(...) REC_SECOND(__VA_ARGS__, 0, ~)
+#define REC_PROBE(x) REC_PROBE_(x)
+#define REC_CAT_(a, b) a##b
+#define REC_CAT(a, b) REC_CAT_(a, b)
+#define REC_OR_00 0
+#define REC_OR_01 1
+#define REC_OR_10 1
+#define REC_OR_11 1
+#define REC_OR(a, b) REC_CAT(REC_OR_, REC_CAT(a, b))
+#define REC_LACKS(kind, prefix, name) \
+  REC_OR(REC_PROBE(RECGL_LACKS_##kind), REC_PROBE(RECGL_LACKS_##prefix##name))
+/* A lacking entry is still compiled (every variant runs the same code) but is not exported:
+ * with dllexport on the others, the linker exports nothing else. */
+#define REC_LINKAGE_0 REC_EXPORT
+#define REC_LINKAGE_1
+#define REC_LINKAGE(kind, prefix, name) REC_CAT(REC_LINKAGE_, REC_LACKS(kind, prefix, name))
+
+/* ---- Slots and names ------------------------------------------------------------------------- */
+
+#define REC_SLOT_ENUM(kind, result, prefix, name, params, args) REC_SLOT_##prefix##name,
+enum { REC_SLOT_NONE, DVK_ENTRIES(REC_SLOT_ENUM) REC_SLOT_COUNT };
+#undef REC_SLOT_ENUM
+
+#define REC_NAME(kind, result, prefix, name, params, args) #prefix #name,
+static const char* const rec_names[REC_SLOT_COUNT] = {"wglGetProcAddress", DVK_ENTRIES(REC_NAME)};
+#undef REC_NAME
+
+/* Whether the entry returns a value (void entries cannot be given an answer). */
+#define REC_HAS_RESULT(kind, result, prefix, name, params, args) \
+  rec_has_result[REC_SLOT_##prefix##name] = !__builtin_types_compatible_p(result, void);
+
+/* ---- State ------------------------------------------------------------------------------------ */
+
+static RecCall* rec_journal;
+static int rec_count, rec_capacity;
+static unsigned int rec_sequence;
+static char* rec_text;
+static int rec_recording = 1;
+static RecCallback rec_callback;
+static void* rec_callback_user;
+static unsigned long long rec_results[REC_SLOT_COUNT];
+static unsigned char rec_has_result[REC_SLOT_COUNT];
+
+#define REC_MAX_STRINGS 16
+static struct { unsigned int name; char* text; } rec_strings[REC_MAX_STRINGS];
+static int rec_string_count;
+
+static char* rec_proc_name;
+static void* rec_proc_address;
+
+/* The answers every test starts with: a working driver that made one context. */
+static void rec_default_results(void) {
+  memset(rec_results, 0, sizeof rec_results);
+  rec_results[REC_SLOT_wglCreateContext] = 0x00C0FFEE;
+  rec_results[REC_SLOT_wglDeleteContext] = TRUE;
+  rec_results[REC_SLOT_wglMakeCurrent] = TRUE;
+  rec_results[REC_SLOT_wglSwapLayerBuffers] = TRUE;
+  rec_results[REC_SLOT_wglSwapBuffers] = TRUE;
+  rec_results[REC_SLOT_wglChoosePixelFormat] = 1;
+  rec_results[REC_SLOT_wglDescribePixelFormat] = 1;
+  rec_results[REC_SLOT_wglSetPixelFormat] = TRUE;
+  rec_results[REC_SLOT_glGenLists] = 1;
+}
+
+static void rec_free_answers(void) {
+  for (int i = 0; i < rec_string_count; i++) free(rec_strings[i].text);
+  rec_string_count = 0;
+  free(rec_proc_name);
+  rec_proc_name = NULL;
+  rec_proc_address = NULL;
+}
+
+/* ---- Recording -------------------------------------------------------------------------------- */
+
+static RecCall* rec_begin(int slot) {
+  if (!rec_recording) return NULL;
+  if (rec_count == rec_capacity) {
+    int capacity = rec_capacity ? rec_capacity * 2 : 256;
+    RecCall* grown = (RecCall*)realloc(rec_journal, (size_t)capacity * sizeof(RecCall));
+    if (!grown) return NULL;
+    rec_journal = grown;
+    rec_capacity = capacity;
+  }
+  RecCall* c = &rec_journal[rec_count++];
+  memset(c, 0, sizeof *c);
+  c->sequence = ++rec_sequence;
+  c->slot = slot;
+  c->name = rec_names[slot];
+  return c;
+}
+
+/* Writes the text of one argument to buf (size n); distinct bits always give distinct text. */
+REC_EXPORT void RecFormat(int kind, unsigned long long bits, char* buf, size_t n) {
+  if (!buf || n == 0) return;
+  switch (kind) {
+    case REC_INT: snprintf(buf, n, "%d", (int)(uint32_t)bits); break;
+    case REC_UINT: snprintf(buf, n, "%u", (unsigned)bits); break;
+    case REC_PTR:
+      if ((uint32_t)bits == 0) snprintf(buf, n, "NULL");
+      else snprintf(buf, n, "0x%08x", (unsigned)bits);
+      break;
+    case REC_FLOAT: {
+      uint32_t u = (uint32_t)bits;
+      float f;
+      memcpy(&f, &u, 4);
+      if ((u & 0x7F800000u) == 0x7F800000u && (u & 0x007FFFFFu)) snprintf(buf, n, "nan(0x%08x)", u);
+      else if ((u & 0x7FFFFFFFu) == 0x7F800000u) snprintf(buf, n, "%sinf", (u >> 31) ? "-" : "");
+      else if ((u & 0x7FFFFFFFu) == 0) snprintf(buf, n, "%s0", (u >> 31) ? "-" : "");
+      else snprintf(buf, n, "%.9g", (double)f);
+      break;
+    }
+    case REC_DOUBLE: {
+      double d;
+      memcpy(&d, &bits, 8);
+      const unsigned long long exp = 0x7FF0000000000000ull, frac = 0x000FFFFFFFFFFFFFull;
+      if ((bits & exp) == exp && (bits & frac)) snprintf(buf, n, "nan(0x%016llx)", bits);
+      else if ((bits & ~(1ull << 63)) == exp) snprintf(buf, n, "%sinf", (bits >> 63) ? "-" : "");
+      else if ((bits & ~(1ull << 63)) == 0) snprintf(buf, n, "%s0", (bits >> 63) ? "-" : "");
+      else snprintf(buf, n, "%.17g", d);
+      break;
+    }
+    default: snprintf(buf, n, "?"); break;
+  }
+}
+
+static void rec_arg(RecCall* c, int kind, const void* where, size_t size) {
+  if (!c || c->argc >= REC_MAX_ARGS) return;
+  unsigned long long bits = 0;
+  memcpy(&bits, where, size);
+  c->kind[c->argc] = (unsigned char)kind;
+  c->bits[c->argc] = bits;
+  c->argc++;
+}
+
+/* Builds the text line, stores the result and tells the test. */
+static void rec_end(RecCall* c, unsigned long long result) {
+  if (!c) return;
+  c->result = result;
+  size_t used = (size_t)snprintf(c->text, sizeof c->text, "%s(", c->name);
+  for (int i = 0; i < c->argc && used < sizeof c->text; i++) {
+    if (i) c->text[used++] = ',';
+    RecFormat(c->kind[i], c->bits[i], c->text + used, sizeof c->text - used);
+    used += strlen(c->text + used);
+  }
+  if (used + 1 < sizeof c->text) { c->text[used++] = ')'; c->text[used] = 0; }
+  if (rec_callback) rec_callback(c, rec_callback_user);
+}
+
+/* The kind of an argument from its type; the size check guards the list against a new type. */
+#define REC_KIND_OF(a) \
+  _Generic((a), float: REC_FLOAT, double: REC_DOUBLE, int: REC_INT, unsigned int: REC_UINT, \
+           default: REC_PTR)
+#define REC_ARG(a)                                                                            \
+  _Static_assert(sizeof(a) == (REC_KIND_OF(a) == REC_DOUBLE ? 8 : 4), "argument of odd size"); \
+  rec_arg(c, REC_KIND_OF(a), &(a), sizeof(a));
+
+/* REC_EACH(a, b, ...) applies REC_ARG to each of up to 9 arguments, and to none for (). */
+#define REC_NARGS(...) REC_NARGS_(0, ##__VA_ARGS__, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define REC_NARGS_(_0, _1, _2, _3, _4, _5, _6, _7, _8, _9, n, ...) n
+#define REC_EACH(...) REC_CAT(REC_EACH_, REC_NARGS(__VA_ARGS__))(__VA_ARGS__)
+#define REC_EACH_0()
+#define REC_EACH_1(a) REC_ARG(a)
+#define REC_EACH_2(a, ...) REC_ARG(a) REC_EACH_1(__VA_ARGS__)
+#define REC_EACH_3(a, ...) REC_ARG(a) REC_EACH_2(__VA_ARGS__)
+#define REC_EACH_4(a, ...) REC_ARG(a) REC_EACH_3(__VA_ARGS__)
+#define REC_EACH_5(a, ...) REC_ARG(a) REC_EACH_4(__VA_ARGS__)
+#define REC_EACH_6(a, ...) REC_ARG(a) REC_EACH_5(__VA_ARGS__)
+#define REC_EACH_7(a, ...) REC_ARG(a) REC_EACH_6(__VA_ARGS__)
+#define REC_EACH_8(a, ...) REC_ARG(a) REC_EACH_7(__VA_ARGS__)
+#define REC_EACH_9(a, ...) REC_ARG(a) REC_EACH_8(__VA_ARGS__)
+
+/* The answer of glGetString depends on its argument; every other entry has one answer. */
+static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int first_arg) {
+  (void)c;
+  if (slot == REC_SLOT_glGetString) {
+    for (int i = 0; i < rec_string_count; i++)
+      if (rec_strings[i].name == first_arg) return (uintptr_t)rec_strings[i].text;
+    return 0;
+  }
+  return rec_results[slot];
+}
+
+/* ---- The 77 entries ---------------------------------------------------------------------------- */
+
+#define REC_FIRST_(a, ...) a
+#define REC_FIRST(...) REC_FIRST_(__VA_ARGS__ + 0, ~)
+
+#define REC_DEFINE(kind, result, prefix, name, params, args)                               \
+  REC_LINKAGE(kind, prefix, name) result WINAPI prefix##name params {                      \
+    RecCall* c = rec_begin(REC_SLOT_##prefix##name);                                       \
+    REC_EACH args                                                                          \
+    unsigned long long answer = REC_SLOT_##prefix##name == REC_SLOT_glGetString            \
+        ? rec_answer(REC_SLOT_##prefix##name, c, (unsigned int)(uintptr_t)(REC_FIRST args)) \
+        : rec_results[REC_SLOT_##prefix##name];                                             \
+    rec_end(c, answer);                                                                    \
+    return (result)(uintptr_t)answer;                                                      \
+  }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wint-conversion"
+#pragma GCC diagnostic ignored "-Wpointer-to-int-cast"
+DVK_ENTRIES(REC_DEFINE)
+
+#ifdef RECGL_PROC_ADDRESS
+/* Answers the one name the test chose; records the call with the name in the text. */
+REC_EXPORT PROC WINAPI wglGetProcAddress(LPCSTR name) {
+  RecCall* c = rec_begin(0);
+  rec_arg(c, REC_PTR, &name, sizeof name);
+  void* answer = name && rec_proc_name && strcmp(name, rec_proc_name) == 0 ? rec_proc_address : NULL;
+  if (c) {
+    c->result = (uintptr_t)answer;
+    snprintf(c->text, sizeof c->text, "wglGetProcAddress(\"%.200s\")", name ? name : "(null)");
+    if (rec_callback) rec_callback(c, rec_callback_user);
+  }
+  return (PROC)answer;
+}
+#endif
+#pragma GCC diagnostic pop
+
+/* ---- Control functions ------------------------------------------------------------------------- */
+
+REC_EXPORT void RecClear(void) {
+  rec_count = 0;
+  free(rec_text);
+  rec_text = NULL;
+}
+
+REC_EXPORT void RecReset(void) {
+  RecClear();
+  rec_default_results();
+  rec_free_answers();
+  rec_callback = NULL;
+  rec_callback_user = NULL;
+  rec_recording = 1;
+}
+
+REC_EXPORT int RecCount(void) { return rec_count; }
+
+REC_EXPORT const RecCall* RecAt(int index) {
+  return index >= 0 && index < rec_count ? &rec_journal[index] : NULL;
+}
+
+REC_EXPORT const char* RecJournal(void) {
+  size_t size = 1;
+  for (int i = 0; i < rec_count; i++) size += strlen(rec_journal[i].text) + 1;
+  char* text = (char*)malloc(size);
+  if (!text) return "";
+  size_t used = 0;
+  for (int i = 0; i < rec_count; i++) {
+    size_t n = strlen(rec_journal[i].text);
+    memcpy(text + used, rec_journal[i].text, n);
+    used += n;
+    text[used++] = '\n';
+  }
+  text[used] = 0;
+  free(rec_text);
+  rec_text = text;
+  return rec_text;
+}
+
+REC_EXPORT int RecSetResult(const char* entry, unsigned long long bits) {
+  if (!entry) return 0;
+  for (int slot = 1; slot < REC_SLOT_COUNT; slot++) {
+    if (strcmp(rec_names[slot], entry) == 0) {
+      if (!rec_has_result[slot] || slot == REC_SLOT_glGetString) return 0;
+      rec_results[slot] = bits;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+REC_EXPORT const char* RecSetString(unsigned int name, const char* text) {
+  int i = 0;
+  while (i < rec_string_count && rec_strings[i].name != name) i++;
+  if (i == rec_string_count) {
+    if (rec_string_count == REC_MAX_STRINGS) return NULL;
+    rec_string_count++;
+    rec_strings[i].name = name;
+    rec_strings[i].text = NULL;
+  }
+  free(rec_strings[i].text);
+  rec_strings[i].text = text ? _strdup(text) : NULL;
+  return rec_strings[i].text;
+}
+
+REC_EXPORT void RecSetProcAddress(const char* name, void* address) {
+  free(rec_proc_name);
+  rec_proc_name = name ? _strdup(name) : NULL;
+  rec_proc_address = address;
+}
+
+REC_EXPORT void RecSetCallback(RecCallback callback, void* user) {
+  rec_callback = callback;
+  rec_callback_user = user;
+}
+
+REC_EXPORT void RecSetRecording(int on) { rec_recording = on != 0; }
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  (void)instance;
+  (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) {
+    DVK_ENTRIES(REC_HAS_RESULT)
+    rec_default_results();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    RecClear();
+    free(rec_journal);
+    rec_free_answers();
+  }
+  return TRUE;
+}
