@@ -8,6 +8,7 @@ packages=(
   cmake make xvfb xauth x11-utils
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386
   googletest libstb-dev python3
+  gcc-mingw-w64-x86-64-win32
 )
 
 sudo_cmd=()

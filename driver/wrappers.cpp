@@ -1,0 +1,18 @@
+// The 73 plain forwarders: the 69 GL wrappers and dvkCreateContext, dvkDeleteContext,
+// dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its slot of
+// DriverEntryTable: the caller's arguments and return address stay where they are, so the driver's
+// entry receives them bit for bit and returns straight to the caller (stdcall, it pops them).
+// No test, no conversion; calling one while no driver is bound is the caller's fault.
+// The four routing functions of the optional entries are in routing.cpp.
+#include "driver/driver.h"
+
+// naked: the compiler emits no prologue, epilogue or argument copy, only the jump.
+#define DVK_FORWARDER_REQ(result, name, params)                             \
+  __attribute__((naked)) result WINAPI dvk##name params {                   \
+    __asm__ volatile("jmp *%c0" : : "i"(&DriverEntryTable.slot[DriverIndex_##name])); \
+  }
+#define DVK_FORWARDER_OPT(result, name, params)
+#define DVK_FORWARDER(kind, result, prefix, name, params, args) \
+  DVK_FORWARDER_##kind(result, name, params)
+
+DVK_ENTRIES(DVK_FORWARDER)
