@@ -1,0 +1,88 @@
+// Camera and projection helpers: each computes its transform here and multiplies the driver's
+// current matrix by it through the dvk wrappers, one wrapper call each (two for dvkuLookAt).
+#include <cmath>
+
+#include "Drevik.h"
+#include "viewmath/matrix.h"
+
+namespace {
+
+// Scales v to unit length; a vector of length zero (or NaN) is left as it is.
+void Normalize(double v[3])
+{
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (IsZeroOrNaN(length))
+    return;
+  v[0] /= length;
+  v[1] /= length;
+  v[2] /= length;
+}
+
+}  // namespace
+
+void WINAPI dvkuOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
+{
+  dvkOrtho(left, right, bottom, top, -1.0, 1.0);
+}
+
+void WINAPI dvkuPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
+{
+  const double halfAngle = fovy * 3.141592653589793 / 360.0;  // half the field of view, radians
+  const double ymax = zNear * std::tan(halfAngle);
+  const double ymin = -ymax;
+  dvkFrustum(ymin * aspect, ymax * aspect, ymin, ymax, zNear, zFar);
+}
+
+void WINAPI dvkuLookAt(GLdouble eyex, GLdouble eyey, GLdouble eyez, GLdouble centerx,
+                       GLdouble centery, GLdouble centerz, GLdouble upx, GLdouble upy, GLdouble upz)
+{
+  // z points from the center toward the eye: the camera looks down its negative z axis.
+  double z[3] = {eyex - centerx, eyey - centery, eyez - centerz};
+  Normalize(z);
+  // x = up x z, with up as given; y = z x x. Normalizing x and y afterwards keeps only the part
+  // of up that is perpendicular to the line of sight, whatever its length.
+  double x[3] = {
+    upy * z[2] - upz * z[1],
+    -upx * z[2] + upz * z[0],
+    upx * z[1] - upy * z[0],
+  };
+  double y[3] = {
+    z[1] * x[2] - z[2] * x[1],
+    -z[0] * x[2] + z[2] * x[0],
+    z[0] * x[1] - z[1] * x[0],
+  };
+  Normalize(x);
+  Normalize(y);
+
+  // Rows x, y, z and (0, 0, 0, 1), column-major.
+  const GLdouble m[16] = {
+    x[0], y[0], z[0], 0.0,
+    x[1], y[1], z[1], 0.0,
+    x[2], y[2], z[2], 0.0,
+    0.0, 0.0, 0.0, 1.0,
+  };
+  dvkMultMatrixd(m);
+  dvkTranslated(-eyex, -eyey, -eyez);
+}
+
+void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdouble height,
+                           const GLint* viewport)
+{
+  // A region without area has no transform onto the viewport; the driver's matrix stays as it is.
+  // A negative size is a mirrored region and is passed on.
+  if (IsZeroOrNaN(width) || IsZeroOrNaN(height))
+    return;
+  const double vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
+  // Translation by (tx, ty) after scaling by (sx, sy): the region fills the whole viewport.
+  const GLfloat sx = static_cast<GLfloat>(vw / width);
+  const GLfloat sy = static_cast<GLfloat>(vh / height);
+  const GLfloat tx = static_cast<GLfloat>(((vx - x) * 2.0 + vw) / width);
+  const GLfloat ty = static_cast<GLfloat>(((vy - y) * 2.0 + vh) / height);
+  const GLfloat p[16] = {
+    sx, 0.0f, 0.0f, 0.0f,
+    0.0f, sy, 0.0f, 0.0f,
+    0.0f, 0.0f, 1.0f, 0.0f,
+    tx, ty, 0.0f, 1.0f,
+  };
+  dvkMultMatrixf(p);
+}
