@@ -1,0 +1,141 @@
+// VCL35 classes: TPersistent, string lists, TComponent with ownership and design state,
+// the class registry (virtual constructors by name) and the component palette.
+#pragma once
+#include "typinfo.h"
+
+#include <initializer_list>
+#include <map>
+#include <vector>
+
+VCL_ENUM(TComponentStateFlag, csLoading, csReading, csWriting, csDestroying, csDesigning)
+typedef Set<TComponentStateFlag, csLoading, csDesigning> TComponentState;
+
+class VCL_API TPersistent : public TObject {
+  VCL_CLASS(TPersistent, TObject)
+  // Copies Source into this object; the default raises EConvertError.
+  virtual void Assign(TPersistent* Source);
+};
+
+// A list of strings, each with an optional object (not owned). Indexes are 0-based; an
+// index outside 0..Count()-1 raises EStringListError.
+class VCL_API TStrings : public TPersistent {
+  VCL_CLASS(TStrings, TPersistent)
+  virtual int Count() const = 0;
+  virtual AnsiString Strings(int Index) const = 0;
+  virtual TObject* Objects(int Index) const = 0;
+  virtual void Put(int Index, const AnsiString& S) = 0;
+  virtual void PutObject(int Index, TObject* AObject) = 0;
+  virtual void InsertObject(int Index, const AnsiString& S, TObject* AObject) = 0;  // 0..Count()
+  virtual void Delete(int Index) = 0;
+  virtual void Clear() = 0;
+
+  int Add(const AnsiString& S) { return AddObject(S, nullptr); }
+  virtual int AddObject(const AnsiString& S, TObject* AObject);
+  void Insert(int Index, const AnsiString& S) { InsertObject(Index, S, nullptr); }
+  void AddStrings(TStrings* Strings);
+  virtual int IndexOf(const AnsiString& S) const;  // case ignored (AnsiCompareText); -1 if absent
+  int IndexOfObject(TObject* AObject) const;
+  // Source must be a TStrings; assigning a list to itself leaves it unchanged.
+  void Assign(TPersistent* Source) override;
+  // All strings, each followed by CR LF; SetText splits at CR LF, LF or CR.
+  AnsiString Text() const;
+  void SetText(const AnsiString& Value);
+};
+
+class VCL_API TStringList : public TStrings {
+  VCL_CLASS(TStringList, TStrings)
+  TStringList();
+  ~TStringList() override;
+  int Count() const override;
+  AnsiString Strings(int Index) const override;
+  TObject* Objects(int Index) const override;
+  void Put(int Index, const AnsiString& S) override;
+  void PutObject(int Index, TObject* AObject) override;
+  void InsertObject(int Index, const AnsiString& S, TObject* AObject) override;
+  void Delete(int Index) override;
+  void Clear() override;
+private:
+  void CheckIndex(int Index) const;
+  struct Item { AnsiString S; TObject* O; };
+  std::vector<Item> FItems;
+};
+
+// A component: owned components are freed with their owner; Name is unique among the
+// owner's components. A component created with an owner in the design state is in the
+// design state too.
+class VCL_API TComponent : public TPersistent {
+  VCL_CLASS(TComponent, TPersistent)
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return FOwner; }
+  AnsiString Name() const { return FName; }
+  // A valid identifier or empty; EComponentError when invalid or taken by a sibling.
+  virtual void SetName(const AnsiString& Value);
+  int Tag() const { return FTag; }
+  void SetTag(int Value) { FTag = Value; }
+
+  TComponentState ComponentState() const { return FComponentState; }
+  // Puts this component and, with Recursive, every component it owns into (or out of) the
+  // design state.
+  void SetDesigning(bool Value, bool Recursive = true);
+
+  int ComponentCount() const { return int(FComponents.size()); }
+  TComponent* Components(int Index) const;  // EListError outside 0..ComponentCount()-1
+  TComponent* FindComponent(const AnsiString& Name) const;  // case ignored; null if none
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+  void DestroyComponents();
+
+  // Called once after a form file has set every property of the component.
+  virtual void Loaded();
+
+  // Event handlers that form files refer to by name (see filer.h). The root component of a
+  // form file provides them:  PublishMethod<TNotifyEvent>("FormPaint", Bind<&TMyForm::Paint>(this));
+  template <class Event>
+  void PublishMethod(const AnsiString& Name, const Event& Handler) {
+    DefineMethod(Name, Handler.Method(), typeid(Event).name());
+  }
+  void DefineMethod(const AnsiString& Name, const TMethod& Method, const char* EventType);
+  // Looks a handler up by name (case ignored); EventType is null when not found.
+  bool FindMethod(const AnsiString& Name, TMethod& Method, const char*& EventType) const;
+  // The name under which Method was published, or "".
+  AnsiString MethodName(const TMethod& Method) const;
+
+  // Internal: the reader and writer mark components while they work.
+  void SetStateFlag(TComponentStateFlag Flag, bool On);
+
+private:
+  struct MethodEntry { AnsiString Name; TMethod Method; const char* EventType; };
+  TComponent* FOwner = nullptr;
+  AnsiString FName;
+  int FTag = 0;
+  TComponentState FComponentState;
+  std::vector<TComponent*> FComponents;
+  std::vector<MethodEntry> FMethods;
+};
+
+// The class registry: form files create components by their registered class names.
+VCL_API void RegisterClass(TClass AClass);
+VCL_API void RegisterClasses(std::initializer_list<TClass> Classes);
+VCL_API void UnRegisterClass(TClass AClass);
+VCL_API TClass GetClass(const AnsiString& ClassName);   // case ignored; null if unknown
+VCL_API TClass FindClass(const AnsiString& ClassName);  // EClassNotFound if unknown
+// The virtual constructor: a new component of AClass owned by Owner. EInvalidOperation for
+// a class without a factory (abstract, or not a component).
+VCL_API TComponent* CreateComponent(TClass AClass, TComponent* Owner);
+
+// The component palette: pages in order of first registration, classes in order within a
+// page. RegisterComponents also registers each class.
+struct TPalettePage {
+  AnsiString Name;
+  std::vector<TClass> Classes;
+};
+VCL_API void RegisterComponents(const AnsiString& Page, std::initializer_list<TClass> Classes);
+VCL_API void RegisterComponents(const AnsiString& Page, const TClass* Classes, int Count);
+VCL_API std::vector<TPalettePage> GetPalette();
+VCL_API void ClearPalette();
+// Drops every class (registry and palette) whose metaclass lives in Module.
+VCL_API void UnRegisterModuleClasses(HMODULE Module);

@@ -1,0 +1,204 @@
+// VCL35 controls: TControl (bounds, alignment, visibility, colour, mouse events) and
+// TWinControl (a real Win32 window created on first use of Handle, with WndProc).
+#pragma once
+#include "classes.h"
+
+class TWinControl;
+
+// Point and rectangle with the Win32 layout: &rect converts to RECT*, &pt to POINT*.
+struct TPoint : POINT {
+  TPoint() { x = 0; y = 0; }
+  TPoint(int ax, int ay) { x = ax; y = ay; }
+  TPoint(const POINT& p) { x = p.x; y = p.y; }
+  friend bool operator==(const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }
+  friend bool operator!=(const TPoint& a, const TPoint& b) { return !(a == b); }
+};
+struct TRect : RECT {
+  TRect() { left = top = right = bottom = 0; }
+  TRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+  TRect(const RECT& r) { left = r.left; top = r.top; right = r.right; bottom = r.bottom; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  friend bool operator==(const TRect& a, const TRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+  friend bool operator!=(const TRect& a, const TRect& b) { return !(a == b); }
+};
+
+VCL_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
+VCL_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csOpaque, csDoubleClicks)
+typedef Set<TControlStyleFlag, csAcceptsControls, csDoubleClicks> TControlStyle;
+VCL_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
+VCL_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
+typedef Set<TShiftStateFlag, ssShift, ssDouble> TShiftState;
+
+typedef TClosure<TObject*> TNotifyEvent;                                              // (Sender)
+typedef TClosure<TObject*, TMouseButton, TShiftState, int, int> TMouseEvent;          // (Sender, Button, Shift, X, Y)
+typedef TClosure<TObject*, TShiftState, int, int> TMouseMoveEvent;                    // (Sender, Shift, X, Y)
+
+// One window message as WndProc sees it. Result is what the window procedure returns; it
+// is 0 when dispatching starts.
+struct TMessage {
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+  LRESULT Result;
+  WORD WParamLo() const { return LOWORD(WParam); }
+  WORD WParamHi() const { return HIWORD(WParam); }
+  WORD LParamLo() const { return LOWORD(LParam); }
+  WORD LParamHi() const { return HIWORD(LParam); }
+};
+
+// What CreateWindowExA gets. WindowClass.style is the class style; WindowClass.lpfnWndProc
+// is the default procedure that TWinControl::WndProc passes unhandled messages to
+// (DefWindowProcA unless a descendant changes it). WinClassName is the window class's name
+// (the class name, "TDrevik", unless a descendant changes it); a class is registered once
+// per name.
+struct TCreateParams {
+  const char* Caption;
+  DWORD Style;
+  DWORD ExStyle;
+  int X, Y;
+  int Width, Height;
+  HWND WndParent;
+  void* Param;
+  WNDCLASSA WindowClass;
+  char WinClassName[64];
+};
+
+class VCL_API TControl : public TComponent {
+  VCL_CLASS(TControl, TComponent)
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  // Bounds relative to the parent's client area (to the screen for top-level windows).
+  // The setters move the window when it exists and let the parent lay out again.
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int Value);
+  void SetTop(int Value);
+  void SetWidth(int Value);
+  void SetHeight(int Value);
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+  virtual TRect ClientRect();
+  int ClientWidth() { return ClientRect().Width(); }
+  int ClientHeight() { return ClientRect().Height(); }
+  void SetClientWidth(int Value);
+  void SetClientHeight(int Value);
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign Value);
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);  // repaints the window when it exists
+  TControlStyle ControlStyle() const { return FControlStyle; }
+  void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+
+  TPoint ClientToScreen(const TPoint& Point);
+  TPoint ScreenToClient(const TPoint& Point);
+  virtual void Invalidate();
+
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+protected:
+  // Fired from the mouse messages; they call the events.
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // Stores new bounds without touching the window (the window told us, or none exists).
+  void UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  void RequestAlign();
+
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TAlign FAlign = alNone;
+  bool FVisible = true;
+  TColor FColor = clWindow;
+  TControlStyle FControlStyle;
+  TWinControl* FParent = nullptr;
+
+  friend class TWinControl;
+};
+
+class VCL_API TWinControl : public TControl {
+  VCL_CLASS(TWinControl, TControl)
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;  // frees the child controls and destroys the window
+
+  // The window; reading it creates the window (and the parent's) when none exists.
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded() { Handle(); }
+  // Destroys the window (WM_DESTROY reaches WndProc); Handle creates a new one.
+  void DestroyHandle();
+  // Destroys the window, when it exists, and creates it again at once.
+  void RecreateWnd();
+  // Hosts a parentless control in a foreign window.
+  HWND ParentWindow() const { return FParentWindow; }
+  void SetParentWindow(HWND Value);
+
+  // Every message of the window arrives here. The default handling fires the mouse events,
+  // keeps the bounds in step with the window, lays out aligned children, erases with Color
+  // and passes everything on to the default procedure (DefaultHandler).
+  virtual void WndProc(TMessage& Message);
+  // Sends a message straight to WndProc (no window needed) and returns its Result.
+  LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool Value);
+  int ControlCount() const { return int(FControls.size()); }
+  TControl* Controls(int Index) const;  // EListError outside 0..ControlCount()-1
+  // Lays out the aligned children in the client area: alTop, alBottom, alLeft, alRight,
+  // then alClient, each group in child order.
+  void Realign();
+  void SetFocus();
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void SetVisible(bool Value) override;
+  // A new parent: a window that exists is destroyed, and created again under the new
+  // parent when that parent has a window.
+  void SetParent(TWinControl* AParent) override;
+  TRect ClientRect() override;
+  void Invalidate() override;
+
+protected:
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateWnd();   // registers the class when needed, creates the window
+  virtual void DestroyWnd();  // DestroyWindow
+  // Passes the message to the default procedure (Params.WindowClass.lpfnWndProc).
+  void DefaultHandler(TMessage& Message);
+  virtual void AlignControls(TRect& Rect);
+
+private:
+  void CreateHandle();
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  void AttachHandle(HWND Wnd);
+  void DetachHandle();
+  void BoundsFromWindow();
+  friend class TControl;
+  friend LRESULT CALLBACK VclWindowProc(HWND, UINT, WPARAM, LPARAM);
+
+  HWND FHandle = nullptr;
+  HWND FParentWindow = nullptr;
+  WNDPROC FDefWndProc = nullptr;
+  bool FTabStop = false;
+  bool FAligning = false;
+  std::vector<TControl*> FControls;
+};
+
+// The framework's window procedure for every window it creates: finds the control through
+// a window property and calls its WndProc. It is an ordinary Win32 procedure, so a window
+// subclassed with SetWindowLongA(GWL_WNDPROC) can forward to it with CallWindowProcA.
+VCL_API LRESULT CALLBACK VclWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The control that owns a framework window, or null.
+VCL_API TWinControl* FindControl(HWND Wnd);

@@ -1,0 +1,37 @@
+// VCL35 form files: a component tree as text, with the published properties that differ
+// from their defaults.
+//
+//   object Form1: TForm
+//     Caption = 'Demo'
+//     object Drevik1: TDrevik
+//       GLFlags = [f_DOUBLEBUFFER, f_DRAW_TO_WINDOW]
+//       OnGLPaint = Form1Paint
+//     end
+//     object GLICDList1: TGLICDList
+//     end
+//   end
+//
+// The root's owned components are written inside it; a control sits inside the block of
+// its parent control. Values: integers (decimal or $hex), True/False, 'quoted'#13#10'text'
+// ('' is a quote), colour names or $hex, enumeration value names, sets as [a, b].
+// Events are stored by handler name: the root component publishes its handlers
+// (TComponent::PublishMethod); an event bound to a handler the root did not publish is not
+// written. Names, keywords and values are read without regard to case.
+//
+// Reading parses and checks the whole text first (block balance, registered classes,
+// property names, values, handler names and their event types, component names) and only
+// then creates components and sets properties; any fault raises EFormFileError naming the
+// line, and no component of the file is left behind.
+#pragma once
+#include "classes.h"
+
+VCL_API AnsiString ComponentToText(TComponent* Root);
+VCL_API void WriteComponentFile(const AnsiString& FileName, TComponent* Root);  // EFilerError on I/O
+
+// Creates the root from its class name (owned by Owner) and everything inside it.
+VCL_API TComponent* TextToComponent(const AnsiString& Text, TComponent* Owner = nullptr);
+VCL_API TComponent* ReadComponentFile(const AnsiString& FileName, TComponent* Owner = nullptr);
+// Reads into an existing root; the file's root class must be Root's class. On failure the
+// root is left exactly as it was.
+VCL_API void TextIntoComponent(const AnsiString& Text, TComponent* Root);
+VCL_API void ReadComponentFileInto(const AnsiString& FileName, TComponent* Root);

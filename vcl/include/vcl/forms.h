@@ -1,0 +1,80 @@
+// VCL35 forms: TForm (a top-level window), GetParentForm and the global Application
+// (executable name, message loop, forms).
+#pragma once
+#include "controls.h"
+
+#include <typeinfo>
+
+class VCL_API TForm : public TWinControl {
+  VCL_CLASS(TForm, TWinControl)
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  AnsiString Caption() const { return FCaption; }
+  void SetCaption(const AnsiString& Value);
+  // Show() / SetVisible(true) creates the form's window (and its children's), shows and
+  // activates it.
+  void SetVisible(bool Value) override;
+  // Hides the form; the main form's closing ends Application->Run.
+  void Close();
+  // True while the form's window is the active window (WM_ACTIVATE).
+  bool Active() const { return FActive; }
+
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnClose;
+
+  void WndProc(TMessage& Message) override;
+  TRect ClientRect() override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+
+private:
+  AnsiString FCaption;
+  bool FActive = false;
+};
+
+// The form that holds Control (walking up the parents), or null.
+VCL_API TForm* GetParentForm(TControl* Control);
+
+typedef TClosure<TObject*, const std::exception&> TExceptionEvent;
+
+class VCL_API TApplication : public TComponent {
+  VCL_CLASS(TApplication, TComponent)
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  // Full path of the running program (GetModuleFileNameA).
+  AnsiString ExeName;
+  AnsiString Title;
+
+  // A new form of class T owned by the application; the first one becomes the main form.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = new T(this);
+    if (!FMainForm) FMainForm = Reference;
+  }
+  TForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TForm* Form) { FMainForm = Form; }
+
+  // Shows the main form and dispatches messages until Terminate (or WM_QUIT).
+  void Run();
+  // Dispatches every message waiting in the queue, then returns.
+  void ProcessMessages();
+  // Waits for one message and dispatches it; false once the application is terminated.
+  bool HandleMessage();
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  // An exception that escaped a message handler: OnException gets it, otherwise its text
+  // goes to the standard error stream. Exceptions never unwind through Win32 frames.
+  void HandleException(const std::exception& E);
+  TExceptionEvent OnException;
+
+private:
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+};
+
+extern VCL_API TApplication* Application;

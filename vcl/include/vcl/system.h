@@ -1,0 +1,195 @@
+// VCL35 object model: TObject and its metaclass, enumerations with value names, sets of
+// enumerations, and events (method pointers: object + code).
+#pragma once
+#include "graphics.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+class TObject;
+class TComponent;
+struct TPropInfo;
+struct TMetaClass;
+typedef const TMetaClass* TClass;  // a class reference, one per class
+typedef TClass TComponentClass;
+
+// ---------------------------------------------------------------------------------------
+// Enumerations with value names. VCL_ENUM(TAlign, alNone, alTop) declares
+//   enum TAlign : unsigned char { alNone, alTop };
+// and the names that form files and designers use. Values are numbered from 0 in order;
+// write no "= value" in the list.
+
+class VCL_API TEnumInfo {
+public:
+  TEnumInfo(const char* TypeName, const char* CommaSeparatedNames);
+  ~TEnumInfo();
+  const char* TypeName() const { return FTypeName; }
+  int Count() const { return FCount; }
+  AnsiString Name(int Value) const;                 // "" when Value is out of range
+  int ValueOf(const AnsiString& Name) const;        // case ignored; -1 when not a value
+private:
+  const char* FTypeName;
+  char* FNames;         // the names, each zero-terminated
+  const char** FTable;  // FCount pointers into FNames
+  int FCount;
+};
+
+#define VCL_ENUM(Name, ...)                                            \
+  enum Name : unsigned char { __VA_ARGS__ };                           \
+  inline const TEnumInfo* EnumInfo(Name*) {                            \
+    static const TEnumInfo info(#Name, #__VA_ARGS__);                  \
+    return &info;                                                      \
+  }
+// Names for an enumeration declared elsewhere: VCL_ENUM_NAMES(TFoo, "foA, foB").
+#define VCL_ENUM_NAMES(Name, NamesText)                                \
+  inline const TEnumInfo* EnumInfo(Name*) {                            \
+    static const TEnumInfo info(#Name, NamesText);                     \
+    return &info;                                                      \
+  }
+
+// ---------------------------------------------------------------------------------------
+// Sets of enumerations. Set<TGLFlag, f_DOUBLEBUFFER, f_SWAP_LAYER_BUFFERS> holds 13
+// members in 2 bytes: member n is bit (n % 8) of byte (n / 8). Two sets are equal when all
+// their bytes are. Members range over 0..63.
+template <class T, int MinEl, int MaxEl>
+class Set {
+  static_assert(MinEl >= 0 && MinEl <= MaxEl && MaxEl < 64, "set members must lie in 0..63");
+public:
+  typedef T ElementType;
+  static constexpr int Low = MinEl;
+  static constexpr int High = MaxEl;
+  static constexpr int Bytes = MaxEl / 8 + 1;
+
+  Set() { Clear(); }
+  Set& operator<<(T el) { int n = int(el); if (n >= MinEl && n <= MaxEl) FData[n / 8] |= (1u << (n % 8)); return *this; }
+  Set& operator>>(T el) { int n = int(el); if (n >= MinEl && n <= MaxEl) FData[n / 8] &= ~(1u << (n % 8)); return *this; }
+  bool Contains(T el) const { int n = int(el); return n >= MinEl && n <= MaxEl && (FData[n / 8] >> (n % 8)) & 1; }
+  Set& Clear() { for (int i = 0; i < Bytes; ++i) FData[i] = 0; return *this; }
+  bool Empty() const { for (int i = 0; i < Bytes; ++i) if (FData[i]) return false; return true; }
+
+  // Bit n of the mask is member n.
+  std::uint64_t ToMask() const {
+    std::uint64_t m = 0;
+    for (int i = 0; i < Bytes; ++i) m |= std::uint64_t(FData[i]) << (8 * i);
+    return m;
+  }
+  static Set FromMask(std::uint64_t m) {
+    Set s;
+    for (int n = MinEl; n <= MaxEl; ++n) if ((m >> n) & 1) s.FData[n / 8] |= (1u << (n % 8));
+    return s;
+  }
+  const unsigned char* Data() const { return FData; }
+
+  friend Set operator+(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] |= b.FData[i]; return a; }
+  friend Set operator*(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] &= b.FData[i]; return a; }
+  friend Set operator-(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] &= ~b.FData[i]; return a; }
+  friend bool operator==(const Set& a, const Set& b) { for (int i = 0; i < Bytes; ++i) if (a.FData[i] != b.FData[i]) return false; return true; }
+  friend bool operator!=(const Set& a, const Set& b) { return !(a == b); }
+
+private:
+  unsigned char FData[Bytes];
+};
+
+// ---------------------------------------------------------------------------------------
+// Events. An event is a method pointer: Code (a plain function that receives Data first)
+// and Data (the object). It is assigned when Code is not null. Bind<&TMyForm::Paint>(form)
+// makes one from a member function; a captureless lambda taking (void* data, args...)
+// works too: TNotifyEvent(this, [](void* self, TObject* sender) { ... }).
+
+struct TMethod {
+  void* Code = nullptr;
+  void* Data = nullptr;
+  friend bool operator==(const TMethod& a, const TMethod& b) { return a.Code == b.Code && a.Data == b.Data; }
+  friend bool operator!=(const TMethod& a, const TMethod& b) { return !(a == b); }
+};
+
+template <class... Args>
+struct TClosure {
+  typedef void (*TCode)(void* Data, Args...);
+  TCode Code = nullptr;
+  void* Data = nullptr;
+
+  TClosure() = default;
+  TClosure(std::nullptr_t) {}
+  TClosure(void* data, TCode code) : Code(code), Data(data) {}
+
+  bool Assigned() const { return Code != nullptr; }
+  explicit operator bool() const { return Code != nullptr; }
+  // Calls the handler; an unassigned event is skipped.
+  void operator()(Args... args) const { if (Code) Code(Data, std::forward<Args>(args)...); }
+
+  TMethod Method() const { TMethod m; m.Code = reinterpret_cast<void*>(Code); m.Data = Data; return m; }
+  static TClosure FromMethod(const TMethod& m) { return TClosure(m.Data, reinterpret_cast<TCode>(m.Code)); }
+  friend bool operator==(const TClosure& a, const TClosure& b) { return a.Code == b.Code && a.Data == b.Data; }
+  friend bool operator!=(const TClosure& a, const TClosure& b) { return !(a == b); }
+};
+
+template <class... Args>
+inline bool Assigned(const TClosure<Args...>& e) { return e.Code != nullptr; }
+template <class T>
+inline bool Assigned(const T* p) { return p != nullptr; }
+
+namespace vcl_detail {
+template <class F> struct EventOf;
+template <class... A> struct EventOf<void(A...)> { typedef TClosure<A...> Type; };
+template <class M> struct MethodClass;
+template <class C, class R, class... A> struct MethodClass<R (C::*)(A...)> { typedef C Class; };
+template <class C, class R, class... A> struct MethodClass<R (C::*)(A...) const> { typedef C Class; };
+
+template <auto M>
+struct BoundMethod {
+  typedef typename MethodClass<decltype(M)>::Class C;
+  C* Object;
+  template <class... A>
+  static void Thunk(void* data, A... args) { (static_cast<C*>(data)->*M)(std::forward<A>(args)...); }
+  // Converts to any event type whose arguments the member function accepts.
+  template <class... A>
+  operator TClosure<A...>() const { return TClosure<A...>(Object, &Thunk<A...>); }
+};
+}  // namespace vcl_detail
+
+// Declares an event type of one's own, parameter names allowed:
+//   VCL_EVENT_TYPE(TGLErrorEvent, TObject* Sender, AnsiString err)
+#define VCL_EVENT_TYPE(Name, ...) typedef vcl_detail::EventOf<void(__VA_ARGS__)>::Type Name;
+
+template <auto Member>
+inline vcl_detail::BoundMethod<Member> Bind(typename vcl_detail::MethodClass<decltype(Member)>::Class* Object) {
+  return vcl_detail::BoundMethod<Member>{Object};
+}
+
+// ---------------------------------------------------------------------------------------
+// Metaclasses. Every class that declares VCL_CLASS has one: its name, its parent, a factory
+// (the virtual constructor, for components that can be built from an owner) and its own
+// published properties.
+
+struct TMetaClass {
+  const char* Name;
+  TClass Parent;
+  TComponent* (*Create)(TComponent* Owner);  // null for abstract or non-component classes
+  const TPropInfo* Props;                    // this class's own published properties
+  int PropCount;
+  bool InheritsFrom(TClass Ancestor) const {
+    for (TClass c = this; c; c = c->Parent) if (c == Ancestor) return true;
+    return false;
+  }
+};
+
+class VCL_API TObject {
+public:
+  TObject() = default;
+  virtual ~TObject();
+  static TClass StaticClass();
+  virtual TClass ClassType() const;
+  AnsiString ClassName() const;
+  bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
+};
+
+// In a class body: VCL_CLASS(TDrevik, TWinControl). Declares the metaclass accessor, the
+// ClassType override and `inherited`; leaves the access at public. The metaclass itself is
+// defined once in a .cpp with VCL_BEGIN_CLASS/VCL_END_CLASS (typinfo.h) or VCL_DEFINE_CLASS.
+#define VCL_CLASS(Class, Base)                                    \
+public:                                                           \
+  typedef Base inherited;                                         \
+  static TClass StaticClass();                                    \
+  TClass ClassType() const override { return StaticClass(); }

@@ -1,0 +1,321 @@
+// Classes of VCL35: TPersistent, the string lists, TComponent, the class registry and the
+// component palette.
+#include "vcl.h"
+
+#include <algorithm>
+
+VCL_DEFINE_CLASS(TPersistent)
+VCL_DEFINE_CLASS(TStrings)
+VCL_DEFINE_CLASS(TStringList)
+VCL_BEGIN_CLASS(TComponent)
+  VCL_PROP_DEFAULT(Tag, Tag, SetTag, 0)
+VCL_END_CLASS
+
+void TPersistent::Assign(TPersistent* Source) {
+  throw EConvertError("Cannot assign a " + (Source ? Source->ClassName() : AnsiString("nil")) +
+                      " to a " + ClassName());
+}
+
+// ---------------------------------------------------------------------------------------
+// TStrings
+
+int TStrings::AddObject(const AnsiString& S, TObject* AObject) {
+  int i = Count();
+  InsertObject(i, S, AObject);
+  return i;
+}
+
+void TStrings::AddStrings(TStrings* Strings) {
+  if (Strings == this) {
+    TStringList copy;
+    copy.Assign(Strings);
+    AddStrings(&copy);
+    return;
+  }
+  for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Strings(i), Strings->Objects(i));
+}
+
+int TStrings::IndexOf(const AnsiString& S) const {
+  for (int i = 0; i < Count(); ++i)
+    if (AnsiCompareText(Strings(i), S) == 0) return i;
+  return -1;
+}
+
+int TStrings::IndexOfObject(TObject* AObject) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Objects(i) == AObject) return i;
+  return -1;
+}
+
+void TStrings::Assign(TPersistent* Source) {
+  if (Source == this) return;
+  TStrings* src = dynamic_cast<TStrings*>(Source);
+  if (!src) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  // Copy first, so a failure leaves this list as it was.
+  std::vector<std::pair<AnsiString, TObject*>> items;
+  for (int i = 0; i < src->Count(); ++i) items.emplace_back(src->Strings(i), src->Objects(i));
+  Clear();
+  for (auto& it : items) AddObject(it.first, it.second);
+}
+
+AnsiString TStrings::Text() const {
+  AnsiString out;
+  for (int i = 0; i < Count(); ++i) out += Strings(i) + "\r\n";
+  return out;
+}
+
+void TStrings::SetText(const AnsiString& Value) {
+  Clear();
+  const std::string& s = Value.StdString();
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      Add(AnsiString(s.substr(start, i - start)));
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < s.size()) Add(AnsiString(s.substr(start)));
+}
+
+// ---------------------------------------------------------------------------------------
+// TStringList
+
+TStringList::TStringList() = default;
+TStringList::~TStringList() = default;
+
+void TStringList::CheckIndex(int Index) const {
+  if (Index < 0 || Index >= int(FItems.size()))
+    throw EStringListError(FormatStr("List index out of bounds (%d)", Index));
+}
+
+int TStringList::Count() const { return int(FItems.size()); }
+
+AnsiString TStringList::Strings(int Index) const {
+  CheckIndex(Index);
+  return FItems[Index].S;
+}
+
+TObject* TStringList::Objects(int Index) const {
+  CheckIndex(Index);
+  return FItems[Index].O;
+}
+
+void TStringList::Put(int Index, const AnsiString& S) {
+  CheckIndex(Index);
+  FItems[Index].S = S;
+}
+
+void TStringList::PutObject(int Index, TObject* AObject) {
+  CheckIndex(Index);
+  FItems[Index].O = AObject;
+}
+
+void TStringList::InsertObject(int Index, const AnsiString& S, TObject* AObject) {
+  if (Index != int(FItems.size())) CheckIndex(Index);
+  FItems.insert(FItems.begin() + Index, Item{S, AObject});
+}
+
+void TStringList::Delete(int Index) {
+  CheckIndex(Index);
+  FItems.erase(FItems.begin() + Index);
+}
+
+void TStringList::Clear() { FItems.clear(); }
+
+// ---------------------------------------------------------------------------------------
+// TComponent
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  FComponentState << csDestroying;
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+}
+
+static bool IsIdent(const AnsiString& s) {
+  if (s.IsEmpty()) return false;
+  for (int i = 1; i <= s.Length(); ++i) {
+    char c = s[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 1 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+void TComponent::SetName(const AnsiString& Value) {
+  if (Value == FName) return;
+  if (!Value.IsEmpty() && !IsIdent(Value))
+    throw EComponentError("'" + Value + "' is not a valid component name");
+  if (FOwner && !Value.IsEmpty()) {
+    TComponent* other = FOwner->FindComponent(Value);
+    if (other && other != this)
+      throw EComponentError("A component named " + Value + " already exists");
+  }
+  FName = Value;
+}
+
+void TComponent::SetDesigning(bool Value, bool Recursive) {
+  SetStateFlag(csDesigning, Value);
+  if (Recursive)
+    for (TComponent* c : FComponents) c->SetDesigning(Value, true);
+}
+
+void TComponent::SetStateFlag(TComponentStateFlag Flag, bool On) {
+  if (On) FComponentState << Flag;
+  else FComponentState >> Flag;
+}
+
+TComponent* TComponent::Components(int Index) const {
+  if (Index < 0 || Index >= ComponentCount())
+    throw EListError(FormatStr("List index out of bounds (%d)", Index));
+  return FComponents[Index];
+}
+
+TComponent* TComponent::FindComponent(const AnsiString& Name) const {
+  if (Name.IsEmpty()) return nullptr;
+  for (TComponent* c : FComponents)
+    if (SameText(c->FName, Name)) return c;
+  return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
+  if (!AComponent->FName.IsEmpty() && FindComponent(AComponent->FName))
+    throw EComponentError("A component named " + AComponent->FName + " already exists");
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+  if (it == FComponents.end()) return;
+  FComponents.erase(it);
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::DestroyComponents() {
+  // Last first; each destructor takes itself out of the list (and may free others).
+  while (!FComponents.empty()) delete FComponents.back();
+}
+
+void TComponent::Loaded() { FComponentState >> csLoading; }
+
+void TComponent::DefineMethod(const AnsiString& Name, const TMethod& Method, const char* EventType) {
+  for (MethodEntry& e : FMethods)
+    if (SameText(e.Name, Name)) { e.Method = Method; e.EventType = EventType; return; }
+  FMethods.push_back(MethodEntry{Name, Method, EventType});
+}
+
+bool TComponent::FindMethod(const AnsiString& Name, TMethod& Method, const char*& EventType) const {
+  for (const MethodEntry& e : FMethods)
+    if (SameText(e.Name, Name)) { Method = e.Method; EventType = e.EventType; return true; }
+  EventType = nullptr;
+  return false;
+}
+
+AnsiString TComponent::MethodName(const TMethod& Method) const {
+  for (const MethodEntry& e : FMethods)
+    if (e.Method == Method) return e.Name;
+  return AnsiString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Class registry and palette
+
+namespace {
+std::vector<TClass>& Registry() {
+  static std::vector<TClass> classes;
+  return classes;
+}
+std::vector<TPalettePage>& Palette() {
+  static std::vector<TPalettePage> pages;
+  return pages;
+}
+}  // namespace
+
+void RegisterClass(TClass AClass) {
+  auto& reg = Registry();
+  for (TClass& c : reg) {
+    if (c == AClass) return;
+    // A class of the same name (a package loaded again) replaces the old entry.
+    if (SameText(c->Name, AClass->Name)) { c = AClass; return; }
+  }
+  reg.push_back(AClass);
+}
+
+void RegisterClasses(std::initializer_list<TClass> Classes) {
+  for (TClass c : Classes) RegisterClass(c);
+}
+
+void UnRegisterClass(TClass AClass) {
+  auto& reg = Registry();
+  reg.erase(std::remove(reg.begin(), reg.end(), AClass), reg.end());
+}
+
+TClass GetClass(const AnsiString& ClassName) {
+  for (TClass c : Registry())
+    if (SameText(c->Name, ClassName)) return c;
+  return nullptr;
+}
+
+TClass FindClass(const AnsiString& ClassName) {
+  TClass c = GetClass(ClassName);
+  if (!c) throw EClassNotFound("Class " + ClassName + " not found");
+  return c;
+}
+
+TComponent* CreateComponent(TClass AClass, TComponent* Owner) {
+  if (!AClass->Create)
+    throw EInvalidOperation(AnsiString("Cannot create an instance of ") + AClass->Name);
+  return AClass->Create(Owner);
+}
+
+void RegisterComponents(const AnsiString& Page, const TClass* Classes, int Count) {
+  auto& pages = Palette();
+  auto page = std::find_if(pages.begin(), pages.end(),
+                           [&](const TPalettePage& p) { return SameText(p.Name, Page); });
+  if (page == pages.end()) {
+    pages.push_back(TPalettePage{Page, {}});
+    page = pages.end() - 1;
+  }
+  for (int i = 0; i < Count; ++i) {
+    RegisterClass(Classes[i]);
+    if (std::find(page->Classes.begin(), page->Classes.end(), Classes[i]) == page->Classes.end())
+      page->Classes.push_back(Classes[i]);
+  }
+}
+
+void RegisterComponents(const AnsiString& Page, std::initializer_list<TClass> Classes) {
+  RegisterComponents(Page, Classes.begin(), int(Classes.size()));
+}
+
+std::vector<TPalettePage> GetPalette() { return Palette(); }
+
+void ClearPalette() { Palette().clear(); }
+
+static HMODULE ModuleOf(const void* address) {
+  HMODULE m = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCSTR>(address), &m);
+  return m;
+}
+
+void UnRegisterModuleClasses(HMODULE Module) {
+  auto inModule = [&](TClass c) { return ModuleOf(c) == Module; };
+  auto& reg = Registry();
+  reg.erase(std::remove_if(reg.begin(), reg.end(), inModule), reg.end());
+  auto& pages = Palette();
+  for (TPalettePage& p : pages)
+    p.Classes.erase(std::remove_if(p.Classes.begin(), p.Classes.end(), inModule), p.Classes.end());
+  pages.erase(std::remove_if(pages.begin(), pages.end(),
+                             [](const TPalettePage& p) { return p.Classes.empty(); }),
+              pages.end());
+}

@@ -1,0 +1,448 @@
+// Controls of VCL35: TControl's bounds, alignment and mouse events, and TWinControl's real
+// Win32 window with its message dispatch.
+#include "vcl.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+// The window property that links a window to its control.
+const char* const ControlProp = "VclControl";
+// The control whose window CreateWindowExA is making: messages sent before the window
+// property exists (WM_GETMINMAXINFO, WM_NCCREATE) attach the window to it.
+TWinControl* CreationControl = nullptr;
+
+HINSTANCE VclInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+
+struct MouseMessage { UINT Msg; TMouseButton Button; enum { Down, Double, Up } Kind; };
+const MouseMessage MouseMessages[] = {
+  {WM_LBUTTONDOWN, mbLeft, MouseMessage::Down},   {WM_LBUTTONDBLCLK, mbLeft, MouseMessage::Double},
+  {WM_LBUTTONUP, mbLeft, MouseMessage::Up},       {WM_RBUTTONDOWN, mbRight, MouseMessage::Down},
+  {WM_RBUTTONDBLCLK, mbRight, MouseMessage::Double}, {WM_RBUTTONUP, mbRight, MouseMessage::Up},
+  {WM_MBUTTONDOWN, mbMiddle, MouseMessage::Down}, {WM_MBUTTONDBLCLK, mbMiddle, MouseMessage::Double},
+  {WM_MBUTTONUP, mbMiddle, MouseMessage::Up},
+};
+
+TShiftState ShiftFromKeys(WPARAM keys) {
+  TShiftState s;
+  if (keys & MK_SHIFT) s << ssShift;
+  if (keys & MK_CONTROL) s << ssCtrl;
+  if (keys & MK_LBUTTON) s << ssLeft;
+  if (keys & MK_RBUTTON) s << ssRight;
+  if (keys & MK_MBUTTON) s << ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) s << ssAlt;
+  return s;
+}
+
+AnsiString LastErrorText() { return FormatStr("Win32 error %lu", GetLastError()); }
+}  // namespace
+
+VCL_BEGIN_CLASS(TControl)
+  VCL_PROP(Left, Left, SetLeft)
+  VCL_PROP(Top, Top, SetTop)
+  VCL_PROP(Width, Width, SetWidth)
+  VCL_PROP(Height, Height, SetHeight)
+VCL_END_CLASS
+VCL_DEFINE_CLASS(TWinControl)
+
+// ---------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+void TControl::SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+void TControl::SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+void TControl::SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (AWidth < 0) AWidth = 0;
+  if (AHeight < 0) AHeight = 0;
+  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  UpdateBounds(ALeft, ATop, AWidth, AHeight);
+  RequestAlign();
+}
+
+void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+}
+
+void TControl::RequestAlign() {
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+TRect TControl::ClientRect() { return TRect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientWidth(int Value) { SetWidth(FWidth - ClientWidth() + Value); }
+void TControl::SetClientHeight(int Value) { SetHeight(FHeight - ClientHeight() + Value); }
+
+void TControl::SetAlign(TAlign Value) {
+  if (Value == FAlign) return;
+  FAlign = Value;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  FVisible = Value;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetColor(TColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  Invalidate();
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
+  for (TWinControl* p = AParent; p; p = p->FParent)
+    if (p == this) throw EInvalidOperation("A control cannot be its own parent");
+  if (FParent) FParent->RemoveControl(this);
+  if (AParent) AParent->InsertControl(this);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& Point) {
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    TPoint p = Point;
+    ::ClientToScreen(self->Handle(), &p);
+    return p;
+  }
+  TPoint p(Point.x + FLeft, Point.y + FTop);
+  return FParent ? FParent->ClientToScreen(p) : p;
+}
+
+TPoint TControl::ScreenToClient(const TPoint& Point) {
+  if (auto* self = dynamic_cast<TWinControl*>(this)) {
+    TPoint p = Point;
+    ::ScreenToClient(self->Handle(), &p);
+    return p;
+  }
+  TPoint p = FParent ? FParent->ScreenToClient(Point) : Point;
+  return TPoint(p.x - FLeft, p.y - FTop);
+}
+
+void TControl::Invalidate() {
+  if (FParent && FParent->HandleAllocated()) {
+    RECT r = BoundsRect();
+    InvalidateRect(FParent->FHandle, &r, TRUE);
+  }
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  OnMouseDown(this, Button, Shift, X, Y);
+}
+void TControl::MouseMove(TShiftState Shift, int X, int Y) { OnMouseMove(this, Shift, X, Y); }
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  OnMouseUp(this, Button, Shift, X, Y);
+}
+
+// ---------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  SetStateFlag(csDestroying, true);
+  while (!FControls.empty()) delete FControls.back();
+  DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+  if (!FHandle) CreateHandle();
+  return FHandle;
+}
+
+void TWinControl::CreateHandle() {
+  if (FHandle) return;
+  // The parent's window first; making it may already have made this one.
+  if (FParent) FParent->HandleNeeded();
+  if (FHandle) return;
+  CreateWnd();
+  BoundsFromWindow();
+  for (TControl* c : FControls) {
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && w->FVisible && !w->FHandle) w->CreateHandle();
+  }
+  Realign();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  std::memset(&Params, 0, sizeof Params);
+  Params.Caption = "";
+  Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS | ((FParent || FParentWindow) ? WS_CHILD : WS_POPUP);
+  if (FVisible) Params.Style |= WS_VISIBLE;
+  if (FTabStop) Params.Style |= WS_TABSTOP;
+  Params.X = FLeft;
+  Params.Y = FTop;
+  Params.Width = FWidth;
+  Params.Height = FHeight;
+  Params.WndParent = FParent ? FParent->FHandle : FParentWindow;
+  Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  Params.WindowClass.lpfnWndProc = DefWindowProcA;
+  Params.WindowClass.hInstance = VclInstance();
+  Params.WindowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  std::snprintf(Params.WinClassName, sizeof Params.WinClassName, "%s", ClassName().c_str());
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams p;
+  CreateParams(p);
+  FDefWndProc = p.WindowClass.lpfnWndProc ? p.WindowClass.lpfnWndProc : DefWindowProcA;
+  HINSTANCE inst = p.WindowClass.hInstance ? p.WindowClass.hInstance : VclInstance();
+  WNDCLASSA existing;
+  if (!GetClassInfoA(inst, p.WinClassName, &existing)) {
+    WNDCLASSA wc = p.WindowClass;
+    wc.hInstance = inst;
+    wc.lpfnWndProc = VclWindowProc;
+    wc.lpszClassName = p.WinClassName;
+    if (!RegisterClassA(&wc))
+      throw EOSError(AnsiString("Cannot register window class ") + p.WinClassName + ": " + LastErrorText());
+  }
+  TWinControl* outer = CreationControl;
+  CreationControl = this;
+  HWND wnd = CreateWindowExA(p.ExStyle, p.WinClassName, p.Caption, p.Style, p.X, p.Y, p.Width,
+                             p.Height, p.WndParent, nullptr, inst, p.Param);
+  CreationControl = outer;
+  if (!wnd) throw EOSError("Cannot create the window of " + ClassName() + ": " + LastErrorText());
+  if (!FHandle) AttachHandle(wnd);
+}
+
+void TWinControl::DestroyWnd() { DestroyWindow(FHandle); }
+
+void TWinControl::DestroyHandle() {
+  if (!FHandle) return;
+  DestroyWnd();
+  // WM_NCDESTROY detaches the window; a window procedure that swallowed it must not leave
+  // a dead handle behind.
+  if (FHandle) DetachHandle();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  CreateHandle();
+}
+
+void TWinControl::AttachHandle(HWND Wnd) {
+  FHandle = Wnd;
+  SetPropA(Wnd, ControlProp, this);
+}
+
+void TWinControl::DetachHandle() {
+  if (IsWindow(FHandle)) RemovePropA(FHandle, ControlProp);
+  FHandle = nullptr;
+}
+
+void TWinControl::SetParentWindow(HWND Value) {
+  if (Value == FParentWindow) return;
+  bool had = FHandle != nullptr;
+  DestroyHandle();
+  FParentWindow = Value;
+  if (had) CreateHandle();
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
+  DestroyHandle();
+  TControl::SetParent(AParent);
+  if (FParent && FParent->FHandle && FVisible) CreateHandle();
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+  FControls.push_back(AControl);
+  AControl->FParent = this;
+  Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+  for (auto it = FControls.begin(); it != FControls.end(); ++it) {
+    if (*it == AControl) {
+      FControls.erase(it);
+      break;
+    }
+  }
+  AControl->FParent = nullptr;
+  Realign();
+}
+
+TControl* TWinControl::Controls(int Index) const {
+  if (Index < 0 || Index >= ControlCount())
+    throw EListError(FormatStr("List index out of bounds (%d)", Index));
+  return FControls[Index];
+}
+
+TRect TWinControl::ClientRect() {
+  if (FHandle) {
+    RECT r;
+    GetClientRect(FHandle, &r);
+    return r;
+  }
+  return TControl::ClientRect();
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (AWidth < 0) AWidth = 0;
+  if (AHeight < 0) AHeight = 0;
+  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  bool resized = AWidth != FWidth || AHeight != FHeight;
+  UpdateBounds(ALeft, ATop, AWidth, AHeight);
+  if (FHandle)
+    SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  RequestAlign();
+  if (resized) Realign();
+}
+
+// Takes the bounds the window really has (the user or the system moved it).
+void TWinControl::BoundsFromWindow() {
+  if (!FHandle || IsIconic(FHandle)) return;
+  RECT r;
+  GetWindowRect(FHandle, &r);
+  if (GetWindowLongA(FHandle, GWL_STYLE) & WS_CHILD)
+    MapWindowPoints(HWND_DESKTOP, GetParent(FHandle), reinterpret_cast<POINT*>(&r), 2);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  if (r.left == FLeft && r.top == FTop && w == FWidth && h == FHeight) return;
+  bool resized = w != FWidth || h != FHeight;
+  UpdateBounds(r.left, r.top, w, h);
+  if (resized) Realign();
+}
+
+void TWinControl::SetVisible(bool Value) {
+  if (Value == FVisible) return;
+  TControl::SetVisible(Value);
+  if (FHandle) ShowWindow(FHandle, Value ? SW_SHOWNA : SW_HIDE);
+  else if (Value && FParent && FParent->FHandle) CreateHandle();
+}
+
+void TWinControl::SetTabStop(bool Value) {
+  if (Value == FTabStop) return;
+  FTabStop = Value;
+  if (FHandle) {
+    LONG style = GetWindowLongA(FHandle, GWL_STYLE);
+    SetWindowLongA(FHandle, GWL_STYLE, Value ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
+  }
+}
+
+void TWinControl::SetFocus() { ::SetFocus(Handle()); }
+
+void TWinControl::Invalidate() {
+  if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TWinControl::Realign() {
+  if (FAligning || ComponentState().Contains(csDestroying)) return;
+  FAligning = true;
+  try {
+    TRect r = ClientRect();
+    AlignControls(r);
+  } catch (...) {
+    FAligning = false;
+    throw;
+  }
+  FAligning = false;
+}
+
+void TWinControl::AlignControls(TRect& Rect) {
+  static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
+  for (TAlign a : order) {
+    // A copy: a child's SetBounds may not change the list, but stay safe if it does.
+    std::vector<TControl*> controls = FControls;
+    for (TControl* c : controls) {
+      if (c->FAlign != a || !c->FVisible) continue;
+      int w = c->FWidth, h = c->FHeight;
+      switch (a) {
+        case alTop: c->SetBounds(Rect.left, Rect.top, Rect.Width(), h); Rect.top += h; break;
+        case alBottom: c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h); Rect.bottom -= h; break;
+        case alLeft: c->SetBounds(Rect.left, Rect.top, w, Rect.Height()); Rect.left += w; break;
+        case alRight: c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height()); Rect.right -= w; break;
+        case alClient: c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height()); break;
+        default: break;
+      }
+    }
+  }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+  if (!FHandle) return;
+  Message.Result = CallWindowProcA(FDefWndProc ? FDefWndProc : DefWindowProcA, FHandle, Message.Msg,
+                                   Message.WParam, Message.LParam);
+}
+
+LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage m = {Msg, WParam, LParam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+      MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam)));
+      break;
+    case WM_WINDOWPOSCHANGED:
+      BoundsFromWindow();
+      break;
+    case WM_ERASEBKGND:
+      if (FColor != clNone && FHandle) {
+        RECT r;
+        GetClientRect(FHandle, &r);
+        HBRUSH brush = CreateSolidBrush(COLORREF(ColorToRGB(FColor)));
+        FillRect(reinterpret_cast<HDC>(Message.WParam), &r, brush);
+        DeleteObject(brush);
+        Message.Result = 1;
+        return;
+      }
+      break;
+    default:
+      for (const MouseMessage& m : MouseMessages) {
+        if (m.Msg != Message.Msg) continue;
+        TShiftState shift = ShiftFromKeys(Message.WParam);
+        int x = short(LOWORD(Message.LParam)), y = short(HIWORD(Message.LParam));
+        if (m.Kind == MouseMessage::Up) {
+          if (FControlStyle.Contains(csCaptureMouse) && GetCapture() == FHandle) ReleaseCapture();
+          MouseUp(m.Button, shift, x, y);
+        } else {
+          if (m.Kind == MouseMessage::Double) shift << ssDouble;
+          if (FControlStyle.Contains(csCaptureMouse) && FHandle) SetCapture(FHandle);
+          MouseDown(m.Button, shift, x, y);
+        }
+        break;
+      }
+      break;
+  }
+  DefaultHandler(Message);
+}
+
+TWinControl* FindControl(HWND Wnd) {
+  return Wnd ? static_cast<TWinControl*>(GetPropA(Wnd, ControlProp)) : nullptr;
+}
+
+LRESULT CALLBACK VclWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TWinControl* control = FindControl(Wnd);
+  if (!control && CreationControl) {
+    control = CreationControl;
+    CreationControl = nullptr;
+    control->AttachHandle(Wnd);
+  }
+  if (!control) return DefWindowProcA(Wnd, Msg, WParam, LParam);
+  TMessage m = {Msg, WParam, LParam, 0};
+  // No exception may unwind through the system's message dispatch.
+  try {
+    control->WndProc(m);
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  } catch (...) {
+    Application->HandleException(Exception("Unknown exception in a message handler"));
+  }
+  if (Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
+  return m.Result;
+}

@@ -1,0 +1,167 @@
+// Forms of VCL35: TForm, GetParentForm and the application object with its message loop.
+#include "vcl.h"
+
+#include <cstdio>
+
+VCL_BEGIN_CLASS(TForm)
+  VCL_PROP(Caption, Caption, SetCaption)
+  VCL_PROP_DEFAULT(Color, Color, SetColor, clBtnFace)
+  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, false)
+  VCL_EVENT(OnActivate, OnActivate)
+  VCL_EVENT(OnDeactivate, OnDeactivate)
+  VCL_EVENT(OnClose, OnClose)
+VCL_END_CLASS
+VCL_DEFINE_CLASS(TApplication)
+
+TApplication* Application = new TApplication(nullptr);
+
+// ---------------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  FVisible = false;
+  FColor = clBtnFace;
+  FWidth = 320;
+  FHeight = 240;
+}
+
+TForm::~TForm() {
+  if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Caption = FCaption.c_str();
+  if (!Parent() && !ParentWindow()) {
+    Params.Style &= ~(WS_POPUP | WS_CHILD);
+    Params.Style |= WS_OVERLAPPEDWINDOW;
+  }
+}
+
+void TForm::SetCaption(const AnsiString& Value) {
+  if (Value == FCaption) return;
+  FCaption = Value;
+  if (HandleAllocated()) SetWindowTextA(Handle(), FCaption.c_str());
+}
+
+void TForm::SetVisible(bool Value) {
+  if (Value == FVisible) {
+    if (Value && HandleAllocated()) SetForegroundWindow(Handle());
+    return;
+  }
+  TControl::SetVisible(Value);
+  if (Value) {
+    HWND wnd = Handle();
+    ShowWindow(wnd, SW_SHOW);
+    SetForegroundWindow(wnd);
+    UpdateWindow(wnd);
+  } else if (HandleAllocated()) {
+    ShowWindow(Handle(), SW_HIDE);
+  }
+}
+
+void TForm::Close() {
+  OnClose(this);
+  Hide();
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+TRect TForm::ClientRect() {
+  if (HandleAllocated()) return TWinControl::ClientRect();
+  // No window yet: the frame that the window will get, taken off the bounds.
+  TCreateParams p;
+  CreateParams(p);
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, p.Style, FALSE, p.ExStyle);
+  int w = Width() - (frame.right - frame.left), h = Height() - (frame.bottom - frame.top);
+  return TRect(0, 0, w > 0 ? w : 0, h > 0 ? h : 0);
+}
+
+void TForm::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_ACTIVATE: {
+      bool active = LOWORD(Message.WParam) != WA_INACTIVE;
+      if (active != FActive) {
+        FActive = active;
+        if (active) OnActivate(this);
+        else OnDeactivate(this);
+      }
+      break;
+    }
+    case WM_CLOSE:
+      Close();
+      return;
+    default:
+      break;
+  }
+  TWinControl::WndProc(Message);
+}
+
+TForm* GetParentForm(TControl* Control) {
+  if (!Control) return nullptr;
+  while (Control->Parent()) Control = Control->Parent();
+  return dynamic_cast<TForm*>(Control);
+}
+
+// ---------------------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  ExeName = path;
+  Title = ExtractFileName(ExeName);
+  AnsiString ext = ExtractFileExt(Title);
+  Title = Title.SubString(1, Title.Length() - ext.Length());
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Run() {
+  if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
+  while (HandleMessage()) {
+  }
+}
+
+bool TApplication::HandleMessage() {
+  if (FTerminated) return false;
+  MSG msg;
+  if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+    FTerminated = true;
+    return false;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return !FTerminated;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      FTerminated = true;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void TApplication::Terminate() {
+  if (FTerminated) return;
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::HandleException(const std::exception& E) {
+  if (OnException) {
+    try {
+      OnException(this, E);
+      return;
+    } catch (const std::exception& inner) {
+      std::fprintf(stderr, "%s: exception in OnException: %s\n", Title.c_str(), inner.what());
+    } catch (...) {
+    }
+  }
+  std::fprintf(stderr, "%s: %s\n", Title.c_str(), E.what());
+}

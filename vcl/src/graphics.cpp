@@ -1,0 +1,47 @@
+// Colour conversions of VCL35: RGB values, system colours and colour names.
+#include "vcl.h"
+
+namespace {
+// Every named colour once; where two names share a value the first is the one written.
+const struct { TColor Value; const char* Name; } ColorNames[] = {
+  {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
+  {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
+  {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+  {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+  {clLtGray, "clLtGray"}, {clDkGray, "clDkGray"},
+  {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
+  {clActiveCaption, "clActiveCaption"}, {clInactiveCaption, "clInactiveCaption"},
+  {clMenu, "clMenu"}, {clWindow, "clWindow"}, {clWindowFrame, "clWindowFrame"},
+  {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"}, {clCaptionText, "clCaptionText"},
+  {clActiveBorder, "clActiveBorder"}, {clInactiveBorder, "clInactiveBorder"},
+  {clAppWorkSpace, "clAppWorkSpace"}, {clHighlight, "clHighlight"},
+  {clHighlightText, "clHighlightText"}, {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"},
+  {clGrayText, "clGrayText"}, {clBtnText, "clBtnText"},
+  {clInactiveCaptionText, "clInactiveCaptionText"}, {clBtnHighlight, "clBtnHighlight"},
+  {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"}, {clInfoText, "clInfoText"},
+  {clInfoBk, "clInfoBk"}, {clNone, "clNone"}, {clDefault, "clDefault"},
+};
+}  // namespace
+
+int ColorToRGB(TColor Color) {
+  if (static_cast<unsigned int>(Color) & 0x80000000u) return int(GetSysColor(Color & 0xFF));
+  return Color;
+}
+
+AnsiString ColorToString(TColor Color) {
+  for (const auto& c : ColorNames)
+    if (c.Value == Color) return c.Name;
+  return "$" + IntToHex(static_cast<unsigned int>(Color), 8);
+}
+
+bool IdentToColor(const AnsiString& Ident, TColor& Color) {
+  for (const auto& c : ColorNames)
+    if (SameText(Ident, c.Name)) { Color = c.Value; return true; }
+  return false;
+}
+
+TColor StringToColor(const AnsiString& S) {
+  TColor c;
+  if (IdentToColor(Trim(S), c)) return c;
+  return static_cast<TColor>(StrToInt(S));
+}
