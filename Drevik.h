@@ -156,6 +156,53 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 
 #ifdef __cplusplus
 /* ==== classes ==== */
+#include <vcl.h>
+
+/* ---- discovery: TGLICDList, TGLICDDetails ---- */
+
+/* One driver DLL found by TGLICDList: its full path and the texts of its version resource.
+ * Created and filled only by TGLICDList::BuildList, freed only by TGLICDList::DeleteList. */
+class DVK_API TGLICDDetails : public TObject {
+  VCL_CLASS(TGLICDDetails, TObject)
+  TGLICDDetails();
+  ~TGLICDDetails() override;
+
+  AnsiString FileName;     /* the pattern's directory followed by the file name found */
+  AnsiString Company;      /* "CompanyName"; empty when the file has none */
+  AnsiString Description;  /* "FileDescription" with the company name cut out */
+  AnsiString Version;      /* "FileVersion" */
+  bool Is3dfx;             /* the three texts mention 3dfx, in any letter case */
+};
+
+/* Lists the OpenGL driver DLLs along a search path of file patterns (a directory, then a
+ * file-name wildcard). The list is built on the first query and kept until DeleteList or
+ * SetSearchPath; its strings are the display texts "file.dll - Company Description Version",
+ * its objects the TGLICDDetails records. Both lists stay owned by the component. */
+class DVK_API TGLICDList : public TComponent {
+  VCL_CLASS(TGLICDList, TComponent)
+  explicit TGLICDList(TComponent* AOwner);
+  ~TGLICDList() override;
+
+  /* The search path; created on first use as the application's directory with "\*.dll",
+   * then the Windows and the system directory with "\open*.dll". */
+  TStrings* GetSearchPath();
+  /* Copies the given patterns (the caller keeps its list) and discards the built list. */
+  void SetSearchPath(TStrings* path);
+  void BuildList();
+  void DeleteList();
+  int GetCount();
+  /* EStringListError for an index outside 0..GetCount()-1. */
+  TGLICDDetails* GetDetail(int index);
+  /* The entry of that full path, else the first entry of that file name (case ignored);
+   * 0 when none matches. */
+  int FilenameToIndex(const AnsiString& name);
+  TStrings* GetList();
+
+private:
+  TStringList* FDriverList;
+  TStringList* FSearchPath;
+};
+
 #endif
 
 #endif /* DREVIK_H */
