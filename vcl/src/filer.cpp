@@ -1,8 +1,385 @@
-// Form files of VCL35 (being written).
+// Form files of VCL35: writes a component tree with its non-default published properties
+// as text, and reads it back in three steps (parse, check, build) so that a bad file
+// leaves nothing behind.
 #include "vcl.h"
-AnsiString ComponentToText(TComponent*) { throw EFilerError("not yet"); }
-void WriteComponentFile(const AnsiString&, TComponent*) { throw EFilerError("not yet"); }
-TComponent* TextToComponent(const AnsiString&, TComponent*) { throw EFilerError("not yet"); }
-TComponent* ReadComponentFile(const AnsiString&, TComponent*) { throw EFilerError("not yet"); }
-void TextIntoComponent(const AnsiString&, TComponent*) { throw EFilerError("not yet"); }
-void ReadComponentFileInto(const AnsiString&, TComponent*) { throw EFilerError("not yet"); }
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+bool IsControlInside(TComponent* c, TComponent* block, TComponent* root) {
+  auto* control = dynamic_cast<TControl*>(c);
+  TComponent* parent = control ? control->Parent() : nullptr;
+  // A parent outside the file cannot hold it there: such a component sits at the root.
+  if (!parent || (parent != root && parent->Owner() != root)) parent = root;
+  return parent == block;
+}
+
+void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
+  std::string indent(depth * 2, ' ');
+  out += indent + "object ";
+  if (!c->Name().IsEmpty()) out += c->Name().StdString() + ": ";
+  out += c->ClassName().StdString() + "\r\n";
+  for (const TPropInfo* p : GetPropList(c->ClassType())) {
+    AnsiString value;
+    if (p->Kind == tkMethod) {
+      TMethod m = p->GetMethod(c);
+      if (!m.Code) continue;
+      value = root->MethodName(m);
+      if (value.IsEmpty()) continue;  // bound at run time to a handler the root does not publish
+    } else {
+      if (IsDefaultPropValue(c, p)) continue;
+      value = GetPropText(c, p);
+    }
+    out += indent + "  " + p->Name + " = " + value.StdString() + "\r\n";
+  }
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    TComponent* k = root->Components(i);
+    if (k != c && IsControlInside(k, c, root)) WriteObject(out, k, root, depth + 1);
+  }
+  out += indent + "end\r\n";
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading: the parsed tree
+
+struct PropNode {
+  int Line;
+  AnsiString Name;
+  AnsiString Value;
+  const TPropInfo* Info = nullptr;
+  long long Ord = 0;
+  AnsiString Str;
+  TMethod Method;
+};
+
+struct ObjectNode {
+  int Line;
+  AnsiString Name;
+  AnsiString ClassName;
+  TClass Class = nullptr;
+  std::vector<PropNode> Props;
+  std::vector<std::unique_ptr<ObjectNode>> Children;
+};
+
+class Reader {
+public:
+  explicit Reader(const AnsiString& Source) : FSource(Source) {}
+
+  [[noreturn]] void Fail(int line, const AnsiString& msg) const {
+    throw EFormFileError(FSource + " line " + IntToStr(line) + ": " + msg, line);
+  }
+
+  std::unique_ptr<ObjectNode> Parse(const AnsiString& text);
+  void CheckClasses(ObjectNode& node, ObjectNode* enclosing);
+  void CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiString>& names);
+  void Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
+             std::vector<TComponent*>& created);
+
+private:
+  AnsiString FSource;
+};
+
+bool IsIdent(const AnsiString& s) {
+  if (s.IsEmpty()) return false;
+  for (int i = 1; i <= s.Length(); ++i) {
+    char c = s[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 1 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+// The first word of a line and the rest after it.
+void SplitWord(const AnsiString& line, AnsiString& word, AnsiString& rest) {
+  int i = 1;
+  while (i <= line.Length() && line[i] != ' ' && line[i] != '\t') ++i;
+  word = line.SubString(1, i - 1);
+  rest = Trim(line.SubString(i, line.Length()));
+}
+
+std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
+  std::unique_ptr<ObjectNode> root;
+  std::vector<ObjectNode*> open;
+  const std::string& s = text.StdString();
+  size_t pos = 0;
+  int line = 0;
+  while (pos < s.size()) {
+    size_t nl = s.find('\n', pos);
+    std::string raw = s.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? s.size() : nl + 1;
+    ++line;
+    AnsiString l = Trim(AnsiString(raw));
+    if (l.IsEmpty()) continue;
+    if (root && open.empty()) Fail(line, "text after the end of the root object");
+    AnsiString word, rest;
+    SplitWord(l, word, rest);
+    if (SameText(word, "object")) {
+      auto node = std::make_unique<ObjectNode>();
+      node->Line = line;
+      int colon = rest.Pos(":");
+      if (colon) {
+        node->Name = Trim(rest.SubString(1, colon - 1));
+        node->ClassName = Trim(rest.SubString(colon + 1, rest.Length()));
+        if (!IsIdent(node->Name)) Fail(line, "'" + node->Name + "' is not a valid component name");
+      } else {
+        node->ClassName = rest;
+      }
+      if (!IsIdent(node->ClassName)) Fail(line, "'" + node->ClassName + "' is not a valid class name");
+      ObjectNode* raw_node = node.get();
+      if (open.empty()) root = std::move(node);
+      else open.back()->Children.push_back(std::move(node));
+      open.push_back(raw_node);
+    } else if (SameText(l, "end")) {
+      if (open.empty()) Fail(line, "'end' without an open object");
+      open.pop_back();
+    } else {
+      if (open.empty()) Fail(line, "the form file must begin with 'object'");
+      int eq = l.Pos("=");
+      if (!eq) Fail(line, "expected 'object', 'end' or 'Property = value'");
+      PropNode p;
+      p.Line = line;
+      p.Name = Trim(l.SubString(1, eq - 1));
+      p.Value = Trim(l.SubString(eq + 1, l.Length()));
+      if (!IsIdent(p.Name)) Fail(line, "'" + p.Name + "' is not a valid property name");
+      if (p.Value.IsEmpty()) Fail(line, "property " + p.Name + " has no value");
+      open.back()->Props.push_back(p);
+    }
+  }
+  if (!root) Fail(1, "the form file holds no object");
+  if (!open.empty())
+    Fail(open.back()->Line, "object " + open.back()->ClassName + " has no matching 'end'");
+  return root;
+}
+
+// Classes are checked before anything is created, the root included.
+void Reader::CheckClasses(ObjectNode& node, ObjectNode* enclosing) {
+  if (!node.Class) {
+    node.Class = GetClass(node.ClassName);
+    if (!node.Class) Fail(node.Line, "class " + node.ClassName + " is not registered");
+  }
+  if (!node.Class->InheritsFrom(TComponent::StaticClass()))
+    Fail(node.Line, node.ClassName + " is not a component class");
+  if (enclosing && !node.Class->Create)
+    Fail(node.Line, "class " + node.ClassName + " cannot be created");
+  if (enclosing && node.Class->InheritsFrom(TControl::StaticClass()) &&
+      !enclosing->Class->InheritsFrom(TWinControl::StaticClass()))
+    Fail(node.Line, node.ClassName + " is a control and cannot be placed inside " +
+                        enclosing->ClassName + ", which holds no controls");
+  for (auto& child : node.Children) CheckClasses(*child, &node);
+}
+
+// Properties, values, handlers and names, checked against the root that will hold them.
+void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiString>& names) {
+  for (size_t i = 0; i < node.Props.size(); ++i) {
+    PropNode& p = node.Props[i];
+    p.Info = GetPropInfo(node.Class, p.Name);
+    if (!p.Info) Fail(p.Line, AnsiString(node.Class->Name) + " has no property " + p.Name);
+    for (size_t j = 0; j < i; ++j)
+      if (node.Props[j].Info == p.Info) Fail(p.Line, "property " + p.Name + " is given twice");
+    try {
+      switch (p.Info->Kind) {
+        case tkString:
+          try {
+            p.Str = ParseStrText(p.Value);
+          } catch (const EConvertError&) {
+            Fail(p.Line, p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
+          }
+          break;
+        case tkMethod: {
+          if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid handler name");
+          const char* type = nullptr;
+          if (!root->FindMethod(p.Value, p.Method, type))
+            Fail(p.Line, "no handler named " + p.Value + " for " + p.Name + " (" + root->ClassName() +
+                             " publishes none by that name)");
+          if (std::strcmp(type, p.Info->EventType) != 0)
+            Fail(p.Line, "handler " + p.Value + " does not fit " + p.Name + ": its event type differs");
+          break;
+        }
+        default:
+          p.Ord = ParseOrdText(p.Info, p.Value);
+          break;
+      }
+    } catch (const EConvertError& e) {
+      Fail(p.Line, e.Message);
+    }
+  }
+  for (auto& child : node.Children) {
+    if (!child->Name.IsEmpty()) {
+      for (const AnsiString& n : names)
+        if (SameText(n, child->Name)) Fail(child->Line, "a component named " + child->Name + " already exists");
+      names.push_back(child->Name);
+    }
+    CheckContent(*child, root, names);
+  }
+}
+
+void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
+                   std::vector<TComponent*>& created) {
+  int line = node.Line;
+  try {
+    if (!self) {
+      self = CreateComponent(node.Class, root);
+      created.push_back(self);
+      self->SetStateFlag(csLoading, true);
+      self->SetStateFlag(csReading, true);
+      self->SetName(node.Name);
+      if (auto* control = dynamic_cast<TControl*>(self))
+        if (parent) control->SetParent(parent);
+    }
+    for (const PropNode& p : node.Props) {
+      line = p.Line;
+      switch (p.Info->Kind) {
+        case tkString: p.Info->SetStr(self, p.Str); break;
+        case tkMethod: p.Info->SetMethod(self, p.Method); break;
+        default: p.Info->SetOrd(self, p.Ord); break;
+      }
+    }
+  } catch (const EFormFileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Fail(line, e.what());
+  }
+  auto* holder = dynamic_cast<TWinControl*>(self);
+  for (auto& child : node.Children) Build(*child, nullptr, root, holder, created);
+}
+
+// The published values of a component, so a failed read can give them back.
+struct Snapshot {
+  struct Value { const TPropInfo* Info; long long Ord; AnsiString Str; TMethod Method; };
+  AnsiString Name;
+  std::vector<Value> Values;
+
+  explicit Snapshot(TComponent* c) : Name(c->Name()) {
+    for (const TPropInfo* p : GetPropList(c->ClassType())) {
+      Value v{p, 0, AnsiString(), TMethod()};
+      if (p->Kind == tkString) v.Str = p->GetStr(c);
+      else if (p->Kind == tkMethod) v.Method = p->GetMethod(c);
+      else v.Ord = p->GetOrd(c);
+      Values.push_back(v);
+    }
+  }
+  void Restore(TComponent* c) const {
+    for (const Value& v : Values) {
+      try {
+        if (v.Info->Kind == tkString) v.Info->SetStr(c, v.Str);
+        else if (v.Info->Kind == tkMethod) v.Info->SetMethod(c, v.Method);
+        else v.Info->SetOrd(c, v.Ord);
+      } catch (...) {
+      }
+    }
+    try {
+      c->SetName(Name);
+    } catch (...) {
+    }
+  }
+};
+
+// Reads Text into Root (given) or into a new root of the file's class (Root null).
+TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponent* Root, TComponent* Owner) {
+  Reader reader(Source);
+  std::unique_ptr<ObjectNode> tree = reader.Parse(Text);
+  if (Root) {
+    if (!SameText(tree->ClassName, Root->ClassName()))
+      reader.Fail(tree->Line, "the form file holds a " + tree->ClassName + ", not a " + Root->ClassName());
+    tree->Class = Root->ClassType();
+    Owner = Root->Owner();
+  }
+  reader.CheckClasses(*tree, nullptr);
+  if (!Root && !tree->Class->Create) reader.Fail(tree->Line, "class " + tree->ClassName + " cannot be created");
+  if (Owner && !tree->Name.IsEmpty()) {
+    TComponent* other = Owner->FindComponent(tree->Name);
+    if (other && other != Root) reader.Fail(tree->Line, "a component named " + tree->Name + " already exists");
+  }
+
+  // The root exists from here on: its constructor publishes the handlers the file names.
+  bool ownRoot = Root == nullptr;
+  std::unique_ptr<Snapshot> before;
+  std::vector<TComponent*> created;
+  TComponent* root = Root;
+  try {
+    if (ownRoot) {
+      root = CreateComponent(tree->Class, Owner);
+    } else {
+      before = std::make_unique<Snapshot>(root);
+    }
+    std::vector<AnsiString> names;
+    for (int i = 0; i < root->ComponentCount(); ++i)
+      if (!root->Components(i)->Name().IsEmpty()) names.push_back(root->Components(i)->Name());
+    reader.CheckContent(*tree, root, names);
+
+    root->SetStateFlag(csLoading, true);
+    root->SetStateFlag(csReading, true);
+    if (!tree->Name.IsEmpty() || ownRoot) root->SetName(tree->Name);
+    reader.Build(*tree, root, root, nullptr, created);
+  } catch (...) {
+    // Children first: each was created after the one that holds it.
+    for (auto it = created.rbegin(); it != created.rend(); ++it) delete *it;
+    if (ownRoot) {
+      delete root;
+    } else if (before) {
+      before->Restore(root);
+      root->SetStateFlag(csLoading, false);
+      root->SetStateFlag(csReading, false);
+    }
+    throw;
+  }
+  root->SetStateFlag(csReading, false);
+  root->Loaded();
+  for (TComponent* c : created) {
+    c->SetStateFlag(csReading, false);
+    c->Loaded();
+  }
+  return root;
+}
+
+AnsiString ReadFile(const AnsiString& FileName) {
+  FILE* f = std::fopen(FileName.c_str(), "rb");
+  if (!f) throw EFilerError("Cannot open file " + FileName);
+  std::string data;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw EFilerError("Cannot read file " + FileName);
+  return AnsiString(std::move(data));
+}
+
+}  // namespace
+
+AnsiString ComponentToText(TComponent* Root) {
+  std::string out;
+  WriteObject(out, Root, Root, 0);
+  return AnsiString(std::move(out));
+}
+
+void WriteComponentFile(const AnsiString& FileName, TComponent* Root) {
+  AnsiString text = ComponentToText(Root);
+  FILE* f = std::fopen(FileName.c_str(), "wb");
+  if (!f) throw EFilerError("Cannot create file " + FileName);
+  bool ok = std::fwrite(text.c_str(), 1, text.Length(), f) == size_t(text.Length());
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw EFilerError("Cannot write file " + FileName);
+}
+
+TComponent* TextToComponent(const AnsiString& Text, TComponent* Owner) {
+  return ReadTree(Text, "Form file", nullptr, Owner);
+}
+
+TComponent* ReadComponentFile(const AnsiString& FileName, TComponent* Owner) {
+  return ReadTree(ReadFile(FileName), FileName, nullptr, Owner);
+}
+
+void TextIntoComponent(const AnsiString& Text, TComponent* Root) {
+  ReadTree(Text, "Form file", Root, nullptr);
+}
+
+void ReadComponentFileInto(const AnsiString& FileName, TComponent* Root) {
+  ReadTree(ReadFile(FileName), FileName, Root, nullptr);
+}

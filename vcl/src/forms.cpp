@@ -121,6 +121,11 @@ void TApplication::Run() {
   if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
   while (HandleMessage()) {
   }
+  // The quit request that ended the loop is used up here, so that later message pumping
+  // (ProcessMessages) is not cut short by it.
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 bool TApplication::HandleMessage() {

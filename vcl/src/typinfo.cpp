@@ -172,9 +172,9 @@ long long ParseOrdText(const TPropInfo* Prop, const AnsiString& Text) {
         int comma = inner.Pos(",");
         AnsiString name = Trim(comma ? inner.SubString(1, comma - 1) : inner);
         inner = comma ? Trim(inner.SubString(comma + 1, inner.Length())) : AnsiString();
+        if (name.IsEmpty() || (comma && inner.IsEmpty())) BadValue(Prop, t, "a set member is missing");
         int v = Prop->Enum->ValueOf(name);
-        if (v < 0 || v >= 64 || (comma && inner.IsEmpty()))
-          BadValue(Prop, t, "'" + name + "' is not a value of " + Prop->Enum->TypeName());
+        if (v < 0 || v >= 64) BadValue(Prop, t, "'" + name + "' is not a value of " + Prop->Enum->TypeName());
         mask |= 1ULL << v;
       }
       return static_cast<long long>(mask);

@@ -145,12 +145,15 @@ TComponent* (*FactoryOf())(TComponent*) {
 }
 }  // namespace vcl_detail
 
+#define VCL_STRINGIZE_(x) #x
+#define VCL_STRINGIZE(x) VCL_STRINGIZE_(x)
+
 // Metaclass definitions (one .cpp per class). Name is the published name; Getter and
 // Setter are member names of the class (or a base).
 #define VCL_BEGIN_CLASS(Class)                                                       \
   TClass Class::StaticClass() {                                                      \
     typedef Class ThisClass;                                                         \
-    static const char* const name_ = #Class;                                         \
+    static const char* const name_ = VCL_STRINGIZE(Class);                                       \
     static const TPropInfo props_[] = {
 #define VCL_PROP(Name, Getter, Setter) \
       vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
@@ -168,7 +171,7 @@ TComponent* (*FactoryOf())(TComponent*) {
 // A class with no published properties of its own.
 #define VCL_DEFINE_CLASS(Class)                                                      \
   TClass Class::StaticClass() {                                                      \
-    static const TMetaClass meta_ = {#Class, inherited::StaticClass(),               \
+    static const TMetaClass meta_ = {VCL_STRINGIZE(Class), inherited::StaticClass(), \
                                       vcl_detail::FactoryOf<Class>(), nullptr, 0};   \
     return &meta_;                                                                   \
   }
