@@ -203,6 +203,121 @@ private:
   TStringList* FSearchPath;
 };
 
+/* ---- control: TDrevik ---- */
+
+/* Pixel-format flags that GLFlags can name; each stands for the PFD_ flag of the same name. */
+VCL_ENUM(TGLFlag, f_DOUBLEBUFFER, f_DRAW_TO_BITMAP, f_DRAW_TO_WINDOW, f_GENERIC_ACCELERATED,
+         f_GENERIC_FORMAT, f_NEED_PALETTE, f_NEED_SYSTEM_PALETTE, f_SUPPORT_GDI,
+         f_SUPPORT_OPENGL, f_STEREO, f_SWAP_COPY, f_SWAP_EXCHANGE, f_SWAP_LAYER_BUFFERS)
+VCL_ENUM(TGLPixelType, pt_TYPE_RGBA, pt_TYPE_COLORINDEX)
+/* The fixed screen sizes a 3dfx driver runs at. */
+VCL_ENUM(TGLScreenSize, ss512x384, ss640x480, ss800x600, ss1024x768)
+/* A set of TGLFlag in 2 bytes: member n is bit n % 8 of byte n / 8. */
+typedef Set<TGLFlag, f_DOUBLEBUFFER, f_SWAP_LAYER_BUFFERS> TGLFlags;
+/* OnGLError(Sender, err): err is the text of the failure. */
+VCL_EVENT_TYPE(TGLErrorEvent, TObject*, AnsiString)
+
+/* An OpenGL drawing surface in a form. The first paint loads the driver DLL named by GLICD,
+ * creates a rendering context on the window's own device context from the pixel-format
+ * properties and fires OnGLInit; every paint then clears with Color (unless clNone), fires
+ * OnGLPaint and swaps the buffers. A change of GLICD, ScreenSize3dfx or a pixel-format
+ * property deletes the context; the next paint creates it again. Failures go to OnGLError.
+ * Properties are reader/writer pairs: GLColorBits() / SetGLColorBits(32). */
+class DVK_API TDrevik : public TWinControl {
+  VCL_CLASS(TDrevik, TWinControl)
+  explicit TDrevik(TComponent* AOwner);
+  ~TDrevik() override;
+
+  /* Published properties. */
+  AnsiString GLICD() const { return FGLICD; }
+  void SetGLICD(AnsiString Value);
+  short GLColorBits() const { return FGLColorBits; }
+  void SetGLColorBits(const short Value);
+  short GLDepthBits() const { return FGLDepthBits; }
+  void SetGLDepthBits(const short Value);
+  TGLFlags GLFlags() const { return FGLFlags; }
+  void SetGLFlags(const TGLFlags Value);
+  TGLPixelType GLPixelType() const { return FGLPixelType; }
+  void SetGLPixelType(const TGLPixelType Value);
+  /* The clear colour; clNone: the control never clears. Hides TControl's Color. */
+  TColor Color() const { return FColor; }
+  void SetColor(const TColor Value);
+  TGLScreenSize ScreenSize3dfx() const { return FScreenSize3dfx; }
+  void SetScreenSize(TGLScreenSize Value);
+
+  /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
+   * OnGLDestroy: the context is about to be deleted and is still current (free textures and
+   * display lists here); OnGLError: creating the context failed; OnResize: the viewport was
+   * set to the new size. */
+  TNotifyEvent OnGLInit() const { return FOnGLInit; }
+  void SetOnGLInit(TNotifyEvent Value) { FOnGLInit = Value; }
+  TNotifyEvent OnGLPaint() const { return FOnGLPaint; }
+  void SetOnGLPaint(TNotifyEvent Value) { FOnGLPaint = Value; }
+  TNotifyEvent OnGLDestroy() const { return FOnGLDestroy; }
+  void SetOnGLDestroy(TNotifyEvent Value) { FOnGLDestroy = Value; }
+  TGLErrorEvent OnGLError() const { return FOnGLError; }
+  void SetOnGLError(TGLErrorEvent Value) { FOnGLError = Value; }
+  TNotifyEvent OnResize() const { return FOnResize; }
+  void SetOnResize(TNotifyEvent Value) { FOnResize = Value; }
+
+  /* True exactly while the control holds a rendering context. */
+  bool GetIsOn() const;
+  bool IsOn() const { return GetIsOn(); }
+  /* The device context of the control's window, obtained on first use and kept with it. */
+  HDC GetGLCanvasHandle();
+  /* Deletes the rendering context, if any, and leaves full-screen mode. */
+  void InvalidateGLHandle();
+
+  void WndProc(TMessage& Message) override;
+
+  /* Full-screen mode of a 3dfx driver: subclassing of the parent form, mouse confinement. */
+  void EnterMode();
+  void ExitMode();
+  void ClipMouse();
+  void UnclipMouse();
+  /* The subclassed form's messages, handed on by FormWndProc with the form's previous window
+   * procedure. */
+  LRESULT SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  /* Creates the rendering context when none exists (the paint handler calls it every time). */
+  void GLHandleNeeded();
+  /* Reports a failure through OnGLError. */
+  void GLError(AnsiString err);
+
+private:
+  /* Sets the clear colour of the current context from FColor. */
+  void ApplyClearColor();
+  /* Makes this control's context current when another control's context is. */
+  void MakeOwnContextCurrent();
+
+  int FSavedWidth = 0;
+  int FSavedHeight = 0;
+  TAlign FSavedAlign = alNone;
+  bool FSizeSaved = false;
+  TGLScreenSize FScreenSize3dfx = ss512x384;
+  AnsiString FGLICD = "opengl32.dll";
+  HMODULE FDriverHandle = 0;
+  HDC FDC = 0;
+  HGLRC FRC = 0;
+  bool FMouseClipped = false;
+  TRect FSavedClipRect;
+  int FSavedMouseAccel = 0;
+  short FGLColorBits = 32;
+  short FGLDepthBits = 32;
+  TGLFlags FGLFlags;  /* the constructor sets the default flags */
+  TGLPixelType FGLPixelType = pt_TYPE_RGBA;
+  TColor FColor = clNone;
+  TNotifyEvent FOnGLPaint;
+  TNotifyEvent FOnGLInit;
+  TNotifyEvent FOnGLDestroy;
+  TGLErrorEvent FOnGLError;
+  TNotifyEvent FOnResize;
+  HWND FFormHandle = 0;
+  bool FLoadFailed = false;
+};
+
 #endif
 
 #endif /* DREVIK_H */

@@ -42,6 +42,9 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; wineserver -w; fi
 # One persistent wineserver for the run; exit code 0 means this call started it.
 if wineserver -p >/dev/null 2>&1; then started_server=1; fi
+# Start the prefix's background services now, detached from our output: started from inside a
+# test they would inherit its output pipe, and ctest would wait for them to close it.
+wineboot </dev/null >/dev/null 2>&1
 
 if [ -n "$hold" ]; then
   "$@"

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "driver/driver.h"
 
 namespace {
 
+typedef void(WINAPI* LookAtFn)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+                               GLdouble, GLdouble, GLdouble);
+typedef void(WINAPI* PerspectiveFn)(GLdouble, GLdouble, GLdouble, GLdouble);
 typedef GLint(WINAPI* UnProjectFn)(GLdouble, GLdouble, GLdouble, const GLdouble*, const GLdouble*,
                                    const GLint*, GLdouble*, GLdouble*, GLdouble*);
 
@@ -134,6 +138,176 @@ void RunUnProject(HMODULE glu)
               resultsDiffer == 0 && worst < 1e-9 ? "results agree" : "RESULTS DISAGREE");
 }
 
+const GLenum kModelView = 0x1700;        // GL_MODELVIEW
+const GLenum kModelViewMatrix = 0x0BA6;  // GL_MODELVIEW_MATRIX
+
+// A hidden window with an OpenGL context of the real opengl32 made current, the driver bound
+// through the package's loader so that the dvk wrappers and glu32 reach the same module.
+class GLWindow {
+ public:
+  GLWindow()
+  {
+    WNDCLASSA wc = {};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ViewmathBench";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("ViewmathBench", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    dc_ = window_ ? GetDC(window_) : nullptr;
+    if (!dc_ || !LoadDriver("opengl32.dll"))
+      return;
+    loaded_ = true;
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 16;
+    const int format = ChoosePixelFormat(dc_, &pfd);
+    if (!format || !SetPixelFormat(dc_, format, &pfd))
+      return;
+    rc_ = dvkCreateContext(dc_);
+    current_ = rc_ && dvkMakeCurrent(dc_, rc_);
+  }
+  ~GLWindow()
+  {
+    if (rc_) {
+      dvkMakeCurrent(nullptr, nullptr);
+      dvkDeleteContext(rc_);
+    }
+    if (loaded_)
+      UnloadDriver();
+    if (dc_)
+      ReleaseDC(window_, dc_);
+    if (window_)
+      DestroyWindow(window_);
+  }
+  bool current() const { return current_; }
+
+ private:
+  HWND window_ = nullptr;
+  HDC dc_ = nullptr;
+  HGLRC rc_ = nullptr;
+  bool loaded_ = false;
+  bool current_ = false;
+};
+
+// The driver's model-view matrix after loading the identity and running call.
+template <class Call>
+void MatrixAfter(Call call, double m[16])
+{
+  dvkLoadIdentity();
+  call();
+  dvkGetDoublev(kModelViewMatrix, m);
+}
+
+// Largest difference of two matrices relative to their largest element.
+double RelativeDifference(const double* a, const double* b)
+{
+  double size = 0, diff = 0;
+  for (int i = 0; i < 16; ++i) {
+    size = std::max(size, std::fabs(a[i]));
+    diff = std::max(diff, std::fabs(a[i] - b[i]));
+  }
+  return diff / std::max(size, 1e-300);
+}
+
+// Times the two peers over the inputs (each call after a glLoadIdentity, so that the current
+// matrix stays finite) and the glLoadIdentity alone, then compares the matrices they leave.
+// The driver keeps its matrices in single precision, so agreement is to float rounding.
+template <class Input, class Glu, class Dvk>
+void RunCamera(const char* label, const std::vector<Input>& inputs, Glu glu, Dvk dvk)
+{
+  auto loop = [&inputs](auto fn) {
+    return [&inputs, fn] {
+      for (const Input& in : inputs) {
+        dvkLoadIdentity();
+        fn(in);
+      }
+    };
+  };
+  double nsGlu, nsDvk, nsBase, unused;
+  BestOfAlternating(loop(glu), loop(dvk), nsGlu, nsDvk);
+  BestOfAlternating(loop([](const Input&) {}), [] {}, nsBase, unused);
+  double worst = 0;
+  for (const Input& in : inputs) {
+    double a[16], b[16];
+    MatrixAfter([&] { glu(in); }, a);
+    MatrixAfter([&] { dvk(in); }, b);
+    worst = std::max(worst, RelativeDifference(a, b));
+  }
+  std::printf("%-12s glu %8.1f ns/call   dvku %8.1f ns/call   dvku is %.2fx as fast\n", label,
+              nsGlu, nsDvk, nsGlu / nsDvk);
+  std::printf("             without the %.1f ns of glLoadIdentity: glu %.1f, dvku %.1f, %.2fx\n",
+              nsBase, nsGlu - nsBase, nsDvk - nsBase, (nsGlu - nsBase) / (nsDvk - nsBase));
+  std::printf("             %d inputs, largest relative difference of the matrices %.2e: %s\n",
+              static_cast<int>(inputs.size()), worst,
+              worst < 1e-5 ? "results agree" : "RESULTS DISAGREE");
+}
+
+struct LookAtInput {
+  double v[9];
+};
+
+struct PerspectiveInput {
+  double fovy, aspect, zNear, zFar;
+};
+
+void RunLookAtAndPerspective(HMODULE glu)
+{
+  LookAtFn gluLookAt = reinterpret_cast<LookAtFn>(GetProcAddress(glu, "gluLookAt"));
+  PerspectiveFn gluPerspective =
+      reinterpret_cast<PerspectiveFn>(GetProcAddress(glu, "gluPerspective"));
+  if (!gluLookAt || !gluPerspective) {
+    std::printf("gluLookAt or gluPerspective not found in glu32.dll\n");
+    return;
+  }
+  GLWindow window;
+  if (!window.current()) {
+    std::printf("no OpenGL context of opengl32.dll could be made current\n");
+    return;
+  }
+  dvkMatrixMode(kModelView);
+
+  std::mt19937 rng(11);
+  auto uniform = [&rng](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  std::vector<LookAtInput> lookAts(kInputs);
+  for (LookAtInput& in : lookAts)
+    for (int i = 0; i < 9; ++i)
+      in.v[i] = uniform(-10, 10);
+  std::vector<PerspectiveInput> perspectives(kInputs);
+  for (PerspectiveInput& in : perspectives) {
+    in.fovy = uniform(20, 120);
+    in.aspect = uniform(0.5, 2.5);
+    in.zNear = uniform(0.1, 2);
+    in.zFar = in.zNear * uniform(10, 1000);
+  }
+
+  LookAtFn dvkLookAt = dvkuLookAt;
+  RunCamera(
+      "LookAt:", lookAts,
+      [gluLookAt](const LookAtInput& in) {
+        gluLookAt(in.v[0], in.v[1], in.v[2], in.v[3], in.v[4], in.v[5], in.v[6], in.v[7], in.v[8]);
+      },
+      [dvkLookAt](const LookAtInput& in) {
+        dvkLookAt(in.v[0], in.v[1], in.v[2], in.v[3], in.v[4], in.v[5], in.v[6], in.v[7], in.v[8]);
+      });
+  PerspectiveFn dvkPerspective = dvkuPerspective;
+  RunCamera(
+      "Perspective:", perspectives,
+      [gluPerspective](const PerspectiveInput& in) {
+        gluPerspective(in.fovy, in.aspect, in.zNear, in.zFar);
+      },
+      [dvkPerspective](const PerspectiveInput& in) {
+        dvkPerspective(in.fovy, in.aspect, in.zNear, in.zFar);
+      });
+}
+
 }  // namespace
 
 int main()
@@ -144,5 +318,6 @@ int main()
     return 1;
   }
   RunUnProject(glu);
+  RunLookAtAndPerspective(glu);
   return 0;
 }

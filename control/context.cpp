@@ -1,0 +1,125 @@
+// TDrevik's rendering context: created on demand from the control's properties on the window's
+// own device context, deleted on a property change or with the window, failures reported
+// through OnGLError. Also remembers which control's context is current, so that several
+// controls in one process each draw into their own context.
+#include "control/control.h"
+#include "driver/driver.h"
+
+namespace {
+
+// The size a 3dfx driver renders at, for each TGLScreenSize.
+struct ScreenSize {
+  int Width, Height;
+};
+const ScreenSize ScreenSizes[] = {
+    {512, 384},   // ss512x384
+    {640, 480},   // ss640x480
+    {800, 600},   // ss800x600
+    {1024, 768},  // ss1024x768
+};
+static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
+              "one size per TGLScreenSize");
+
+// What GLError reports for each failure of context creation.
+enum CreationFailure { LoadFailure, ChooseFailure, SetFailure, CreateFailure };
+const char* const FailureText[] = {
+    "Error loading library ",  // followed by GLICD
+    "ChoosePixelFormat failed",
+    "SetPixelFormat failed",
+    "Error creating context",
+};
+
+// The control whose context this package made current last; null when none is current. All
+// controls live on the one thread that owns their windows.
+TDrevik* CurrentContextOwner = nullptr;
+
+// Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
+const GLfloat ComponentScale = 0.00390625f;
+
+}  // namespace
+
+void TDrevik::GLHandleNeeded() {
+  if (FLoadFailed) return;
+  if (FRC) return;
+  HDC dc = GetGLCanvasHandle();
+  if (!dc) return;
+
+  if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD);
+  if (!FDriverHandle) {
+    // Latched before the report, so a paint from inside OnGLError returns at once.
+    FLoadFailed = true;
+    GLError(FailureText[LoadFailure] + FGLICD);
+    return;
+  }
+
+  if (IsDriver3dfx() && !FSizeSaved) {
+    FSavedWidth = Width();
+    FSavedHeight = Height();
+    FSavedAlign = Align();
+    const ScreenSize& size = ScreenSizes[FScreenSize3dfx];
+    // No context exists yet, so the resize messages this causes set no viewport.
+    SetAlign(alNone);
+    SetWidth(size.Width);
+    SetHeight(size.Height);
+    FSizeSaved = true;
+  }
+
+  PIXELFORMATDESCRIPTOR pfd;
+  FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
+  int format = dvkChoosePixelFormat(dc, &pfd);
+  if (!format) {
+    GLError(FailureText[ChooseFailure]);
+    return;
+  }
+  if (!dvkSetPixelFormat(dc, format, &pfd)) {
+    GLError(FailureText[SetFailure]);
+    return;
+  }
+  FRC = dvkCreateContext(dc);
+  if (!FRC) {
+    GLError(FailureText[CreateFailure]);
+    return;
+  }
+  dvkMakeCurrent(dc, FRC);
+  CurrentContextOwner = this;
+  if (FColor != clNone) ApplyClearColor();
+  EnterMode();
+  FOnGLInit(this);
+}
+
+void TDrevik::InvalidateGLHandle() {
+  if (!FRC) return;
+  if (FOnGLDestroy) {
+    // The handler frees what it made in this context, so it must be the current one.
+    MakeOwnContextCurrent();
+    FOnGLDestroy(this);
+    // The handler may itself have deleted the context (a setter, a window destruction).
+    if (!FRC) return;
+  }
+  dvkMakeCurrent(0, 0);
+  CurrentContextOwner = nullptr;
+  dvkDeleteContext(FRC);
+  FRC = 0;
+  ExitMode();
+}
+
+HDC TDrevik::GetGLCanvasHandle() {
+  // A failed GetDC stores 0, so the next call tries again.
+  if (!FDC) FDC = GetDC(Handle());
+  return FDC;
+}
+
+void TDrevik::GLError(AnsiString err) { FOnGLError(this, err); }
+
+void TDrevik::ApplyClearColor() {
+  int rgb = ColorToRGB(FColor);
+  dvkClearColor((rgb & 0xFF) * ComponentScale, ((rgb >> 8) & 0xFF) * ComponentScale,
+                ((rgb >> 16) & 0xFF) * ComponentScale, 0.0f);
+}
+
+void TDrevik::MakeOwnContextCurrent() {
+  // With one control its context stays current from creation on and no call is made.
+  if (CurrentContextOwner == this) return;
+  dvkMakeCurrent(FDC, FRC);
+  CurrentContextOwner = this;
+}

@@ -1,0 +1,17 @@
+// Package-internal pieces of the TDrevik control shared by its source files: the pixel-format
+// descriptor built from the control's properties, and the form's window procedure of the
+// full-screen mode.
+#ifndef DREVIK_CONTROL_CONTROL_H
+#define DREVIK_CONTROL_CONTROL_H
+
+#include "Drevik.h"
+
+// Fills pfd for a creation attempt: every byte zero, then size, version, the flags of the
+// members of Flags, the pixel type and the low 8 bits of ColorBits and DepthBits.
+void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
+                     short ColorBits, short DepthBits);
+
+// The window procedure that EnterMode installs on the parent form.
+LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+#endif  // DREVIK_CONTROL_CONTROL_H

@@ -1,0 +1,132 @@
+// TDrevik's model: its published properties with their form-file defaults, construction, the
+// window class with a private device context, destruction and the property setters.
+#include "control/control.h"
+#include "driver/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+static_assert(sizeof(TGLFlag) == 1 && sizeof(TGLPixelType) == 1 && sizeof(TGLScreenSize) == 1,
+              "each enumeration is stored in one byte");
+static_assert(sizeof(TGLFlags) == 2, "the set of TGLFlag is stored in two bytes");
+
+// The constructor's flags are also the form-file default of GLFlags, so that a control whose
+// flags were emptied writes the empty set and reads it back empty.
+static TGLFlags DefaultGLFlags() {
+  return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
+}
+
+VCL_BEGIN_CLASS(TDrevik)
+  VCL_PROP(GLICD, GLICD, SetGLICD)
+  VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, 32)
+  VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, 32)
+  VCL_PROP_DEFAULT(GLFlags, GLFlags, SetGLFlags, DefaultGLFlags())
+  VCL_PROP_DEFAULT(GLPixelType, GLPixelType, SetGLPixelType, pt_TYPE_RGBA)
+  VCL_PROP(OnGLInit, OnGLInit, SetOnGLInit)
+  VCL_PROP(OnGLPaint, OnGLPaint, SetOnGLPaint)
+  VCL_PROP(OnGLDestroy, OnGLDestroy, SetOnGLDestroy)
+  VCL_PROP(OnGLError, OnGLError, SetOnGLError)
+  VCL_PROP(OnResize, OnResize, SetOnResize)
+  VCL_PROP_DEFAULT(Color, Color, SetColor, clNone)
+  VCL_PROP_DEFAULT(ScreenSize3dfx, ScreenSize3dfx, SetScreenSize, ss512x384)
+  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, true)
+  VCL_PROP_DEFAULT(Align, Align, SetAlign, alNone)
+  VCL_PROP_DEFAULT(TabStop, TabStop, SetTabStop, false)
+  VCL_EVENT(OnMouseMove, OnMouseMove)
+  VCL_EVENT(OnMouseDown, OnMouseDown)
+  VCL_EVENT(OnMouseUp, OnMouseUp)
+VCL_END_CLASS
+
+TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
+  // The context covers the whole client area.
+  TControlStyle style = ControlStyle();
+  style << csOpaque;
+  SetControlStyle(style);
+  FColor = clNone;
+  TControl::SetColor(clNone);
+  SetWidth(100);
+  SetHeight(100);
+  // The other fields start with their initializers in the class.
+  FGLFlags = DefaultGLFlags();
+}
+
+TDrevik::~TDrevik() {
+  UnclipMouse();
+  InvalidateGLHandle();
+  // Only a control that loaded the driver gives it back.
+  if (FDriverHandle) {
+    UnloadDriver();
+    FDriverHandle = 0;
+  }
+  // FDC is dropped on WM_DESTROY; should the window be gone without one, reading Handle
+  // would make a new window just to release a stale device context.
+  if (FDC && HandleAllocated()) ReleaseDC(Handle(), FDC);
+  FDC = 0;
+}
+
+void TDrevik::CreateParams(TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  // One private device context for the window's whole life: the pixel format set on FDC
+  // stays valid as long as the window exists.
+  Params.WindowClass.style |= CS_OWNDC;
+  // A window class of its own, since its class style differs from the framework's.
+  size_t used = std::strlen(Params.WinClassName);
+  std::snprintf(Params.WinClassName + used, sizeof Params.WinClassName - used, "Owndc");
+}
+
+void TDrevik::SetGLICD(AnsiString Value) {
+  if (Value == FGLICD) return;
+  InvalidateGLHandle();
+  if (FDriverHandle) {
+    UnloadDriver();
+    FDriverHandle = 0;
+  }
+  FGLICD = Value;
+}
+
+void TDrevik::SetScreenSize(TGLScreenSize Value) {
+  if (Value == FScreenSize3dfx) return;
+  InvalidateGLHandle();
+  FScreenSize3dfx = Value;
+}
+
+void TDrevik::SetGLColorBits(const short Value) {
+  if (Value == FGLColorBits) return;
+  FGLColorBits = Value;
+  InvalidateGLHandle();
+}
+
+void TDrevik::SetGLDepthBits(const short Value) {
+  if (Value == FGLDepthBits) return;
+  FGLDepthBits = Value;
+  InvalidateGLHandle();
+}
+
+void TDrevik::SetGLFlags(const TGLFlags Value) {
+  if (Value == FGLFlags) return;
+  FGLFlags = Value;
+  InvalidateGLHandle();
+}
+
+void TDrevik::SetGLPixelType(const TGLPixelType Value) {
+  if (Value == FGLPixelType) return;
+  FGLPixelType = Value;
+  InvalidateGLHandle();
+}
+
+void TDrevik::SetColor(const TColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  TControl::SetColor(Value);
+  if (FColor != clNone && FRC) {
+    MakeOwnContextCurrent();
+    ApplyClearColor();
+  }
+  // Repaint at once with the new colour.
+  if (HandleAllocated()) {
+    InvalidateRect(Handle(), nullptr, TRUE);
+    UpdateWindow(Handle());
+  }
+}
+
+bool TDrevik::GetIsOn() const { return FRC != 0; }

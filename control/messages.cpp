@@ -1,0 +1,53 @@
+// TDrevik's window messages: painting creates the context on demand and renders through
+// OnGLPaint, resizing sets the viewport and fires OnResize, background erasing is suppressed,
+// and the window's destruction deletes the context and gives back the device context. In the
+// designer every message goes straight to the framework.
+#include "control/control.h"
+
+namespace {
+// GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT.
+const GLbitfield ClearColorAndDepth = 0x4000 | 0x100;
+}  // namespace
+
+void TDrevik::WndProc(TMessage& Message) {
+  TComponent* root = Owner() ? Owner() : this;
+  if (root->ComponentState().Contains(csDesigning)) {
+    inherited::WndProc(Message);
+    return;
+  }
+  switch (Message.Msg) {
+    case WM_DESTROY:
+      InvalidateGLHandle();
+      if (FDC) ReleaseDC(Handle(), FDC);
+      FDC = 0;
+      break;
+    case WM_SIZE:
+      // Without a context there is no viewport to set, and the framework does not see it.
+      if (!FRC) return;
+      MakeOwnContextCurrent();
+      dvkViewport(0, 0, Width(), Height());
+      FOnResize(this);
+      break;
+    case WM_ERASEBKGND:
+      // The context covers the whole client area; erasing would only flicker.
+      return;
+    case WM_PAINT: {
+      // Validate the update region first: a handler that calls UpdateWindow starts no
+      // nested paint unless something invalidates the window again.
+      PAINTSTRUCT ps;
+      BeginPaint(Handle(), &ps);
+      EndPaint(Handle(), &ps);
+      GLHandleNeeded();
+      if (FRC) {
+        MakeOwnContextCurrent();
+        if (FColor != clNone) dvkClear(ClearColorAndDepth);
+        FOnGLPaint(this);
+        dvkSwapBuffers(GetGLCanvasHandle());
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  inherited::WndProc(Message);
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Checks by disassembly that each plain forwarder of the built Drevik.dll is one indirect jump
+through its own slot of DriverEntryTable, and nothing else that could run.
+
+usage: check_forwarders.py OBJDUMP NM Drevik.dll Drevik.h
+The entry list is read from Drevik.h (DVK_ENTRIES): slot n of kind REQ must be `jmp *(table+4(n-1))`.
+"""
+import re
+import subprocess
+import sys
+
+objdump, nm, dll, header = sys.argv[1:5]
+
+entries = re.findall(r'X\((REQ|OPT),\s*[^,]+,\s*(gl|wgl),\s*(\w+),', open(header).read())
+if len(entries) != 77:
+    sys.exit(f"expected 77 entries in {header}, found {len(entries)}")
+
+table = None
+for line in subprocess.run([nm, dll], capture_output=True, text=True, check=True).stdout.splitlines():
+    parts = line.split()
+    if len(parts) == 3 and parts[2] == '_DriverEntryTable':
+        table = int(parts[0], 16)
+if table is None:
+    sys.exit(f"no symbol _DriverEntryTable in {dll} (stripped?)")
+
+# function name -> list of (mnemonic, operands)
+functions = {}
+current = None
+for line in subprocess.run([objdump, '-d', '--no-show-raw-insn', dll],
+                           capture_output=True, text=True, check=True).stdout.splitlines():
+    m = re.match(r'^[0-9a-f]+ <(.+)>:$', line)
+    if m:
+        current = functions.setdefault(m.group(1), [])
+        continue
+    m = re.match(r'^\s*[0-9a-f]+:\s+(\S+)\s*(.*)$', line)
+    if m and current is not None:
+        current.append((m.group(1), m.group(2).strip()))
+
+# What may follow the jump: never executed (a trap) or alignment padding.
+padding = re.compile(r'^(ud2|int3|nop[wl]?|xchg\s+%ax,%ax|lea\s+0x0\(%[a-z]+(,%eiz,1)?\),%[a-z]+|'
+                     r'lea\s+%[a-z]+,%[a-z]+|data16|cs|ds)\b')
+
+passed, failed = 0, 0
+for index, (kind, prefix, name) in enumerate(entries):
+    if kind != 'REQ':
+        continue
+    symbol = [f for f in functions if re.fullmatch(rf'_dvk{name}@\d+', f)]
+    problem = None
+    if len(symbol) != 1:
+        problem = f"no single function _dvk{name}@N in the disassembly"
+    else:
+        code = functions[symbol[0]]
+        want = f"*0x{table + 4 * index:x}"
+        if not code or code[0][0] != 'jmp' or code[0][1] != want:
+            problem = f"starts with {code[0] if code else 'nothing'}, wanted jmp {want}"
+        else:
+            extra = [f"{m} {o}" for m, o in code[1:] if not padding.match(f"{m} {o}".strip())]
+            if extra:
+                problem = f"has more than the jump: {extra}"
+    if problem:
+        failed += 1
+        print(f"FAIL dvk{name} (slot {index + 1}): {problem}")
+    else:
+        passed += 1
+print(f"{passed} passed, {failed} failed")
+sys.exit(1 if failed or passed != 73 else 0)

@@ -1,0 +1,22 @@
+/* The exports seen from a C caller through the import library of Drevik.dll. */
+#include "Drevik.h"
+
+typedef void (*DrevikAnyFn)(void);
+
+/* The address of every dvk driver function as a C caller links it, in list order, then
+ * dvkGetProcAddress; returns how many were written. */
+int DrevikExportsFromC(DrevikAnyFn* out) {
+  int n = 0;
+#define DVK_ADDRESS(kind, result, prefix, name, params, args) out[n++] = (DrevikAnyFn)&dvk##name;
+  DVK_ENTRIES(DVK_ADDRESS)
+#undef DVK_ADDRESS
+  out[n++] = (DrevikAnyFn)&dvkGetProcAddress;
+  return n;
+}
+
+/* Calls that are safe with no driver bound, made from C: the routing functions and the look-up. */
+int DrevikUnboundCallsFromC(void) {
+  PIXELFORMATDESCRIPTOR pfd = {sizeof pfd, 1};
+  return dvkChoosePixelFormat(NULL, &pfd) + dvkSwapBuffers(NULL) +
+         (dvkGetProcAddress("glBegin") != NULL);
+}

@@ -1,0 +1,105 @@
+// The built Drevik.dll as an application links it, from C and C++ through its import library:
+// every dvk driver function is exported under its plain name only, and each plain forwarder's
+// code is one indirect jump through consecutive slots of one table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Drevik.h"
+
+extern "C" {
+typedef void (*DrevikAnyFn)(void);
+int DrevikExportsFromC(DrevikAnyFn* out);
+int DrevikUnboundCallsFromC(void);
+}
+
+namespace {
+
+HMODULE Package() { return GetModuleHandleA("Drevik.dll"); }
+
+// The export names of a loaded module, read from its export directory.
+std::vector<std::string> ExportNames(HMODULE module) {
+  auto base = reinterpret_cast<const unsigned char*>(module);
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  std::vector<std::string> result;
+  for (DWORD i = 0; i < exports->NumberOfNames; i++)
+    result.push_back(reinterpret_cast<const char*>(base + names[i]));
+  return result;
+}
+
+struct Export {
+  const char* name;
+  DrevikAnyFn cpp;  // the address as this C++ file links it
+  bool plain;       // a plain forwarder (required entry)
+};
+
+#define DVK_EXPORT_ROW(kind, result, prefix, name, params, args) \
+  {"dvk" #name, reinterpret_cast<DrevikAnyFn>(&dvk##name), std::string(#kind) == "REQ"},
+
+std::vector<Export> Exports() {
+  std::vector<Export> rows = {DVK_ENTRIES(DVK_EXPORT_ROW)};
+  rows.push_back({"dvkGetProcAddress", reinterpret_cast<DrevikAnyFn>(&dvkGetProcAddress), false});
+  return rows;
+}
+
+TEST(PackageExports, EveryDriverFunctionLinksFromCAndCppUnderItsPlainName) {
+  ASSERT_NE(Package(), nullptr);
+  std::vector<Export> rows = Exports();
+  ASSERT_EQ(rows.size(), 78u);
+  DrevikAnyFn fromC[80] = {};
+  ASSERT_EQ(DrevikExportsFromC(fromC), 78);
+  for (size_t i = 0; i < rows.size(); i++) {
+    SCOPED_TRACE(rows[i].name);
+    FARPROC plain = GetProcAddress(Package(), rows[i].name);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(reinterpret_cast<DrevikAnyFn>(plain), rows[i].cpp);
+    EXPECT_EQ(reinterpret_cast<DrevikAnyFn>(plain), fromC[i]);
+  }
+}
+
+TEST(PackageExports, NoExportNameIsDecorated) {
+  std::vector<std::string> names = ExportNames(Package());
+  std::set<std::string> all(names.begin(), names.end());
+  for (const Export& e : Exports()) EXPECT_EQ(all.count(e.name), 1u) << e.name;
+  for (const std::string& n : names) EXPECT_EQ(n.find('@'), std::string::npos) << n;
+}
+
+// The same property the build checks by disassembly, seen in the loaded code: FF 25 <slot>, with
+// slot n of the list at table + 4(n-1).
+TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
+  std::vector<Export> rows = Exports();
+  uintptr_t table = 0;
+  int checked = 0;
+  for (size_t i = 0; i < 77; i++) {
+    if (!rows[i].plain) continue;
+    SCOPED_TRACE(rows[i].name);
+    auto code = reinterpret_cast<const unsigned char*>(GetProcAddress(Package(), rows[i].name));
+    ASSERT_EQ(code[0], 0xFF);
+    ASSERT_EQ(code[1], 0x25);
+    uint32_t slot;
+    std::memcpy(&slot, code + 2, 4);
+    if (i == 0) table = slot;
+    EXPECT_EQ(slot, table + 4 * i);
+    checked++;
+  }
+  EXPECT_EQ(checked, 73);
+}
+
+TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {
+  EXPECT_EQ(DrevikUnboundCallsFromC(), 0);
+  PIXELFORMATDESCRIPTOR pfd = {sizeof pfd, 1};
+  EXPECT_EQ(dvkChoosePixelFormat(nullptr, &pfd), 0);
+  EXPECT_EQ(dvkDescribePixelFormat(nullptr, 1, sizeof pfd, &pfd), 0);
+  EXPECT_EQ(dvkSetPixelFormat(nullptr, 1, &pfd), 0);
+  EXPECT_EQ(dvkSwapBuffers(nullptr), 0);
+  EXPECT_EQ(dvkGetProcAddress("glReadPixels"), nullptr);
+}
+
+}  // namespace
