@@ -14,4 +14,8 @@ void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixel
 // The window procedure that EnterMode installs on the parent form.
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
+// Gives back the desktop and the forms of every control still in the full-screen mode; the
+// package's finalization calls it before the package's code goes away.
+void LeaveFullScreenModes();
+
 #endif  // DREVIK_CONTROL_CONTROL_H

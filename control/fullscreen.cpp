@@ -19,3 +19,5 @@ LRESULT TDrevik::SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARA
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   return DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
+
+void LeaveFullScreenModes() {}
