@@ -4,7 +4,6 @@
 #include "Drevik.h"
 #include "discovery/systemdirs.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -38,15 +37,15 @@ AnsiString DirectoryOf(const AnsiString& pattern)
   return directory;
 }
 
-// A version text that VerQueryValueA returned: up to its terminating zero, but never more
-// than the length the query reported nor past the end of the block.
-AnsiString BoundedText(const std::vector<char>& block, const char* text, UINT length)
+// A version text that VerQueryValueA returned: up to its terminating zero, never past the end
+// of the block. The length the query reports is not used: resource compilers disagree on
+// whether it counts the zero, and some write none at all.
+AnsiString BoundedText(const std::vector<char>& block, const char* text)
 {
   const char* begin = block.data();
   const char* end = begin + block.size();
   if (!text || text < begin || text >= end) return AnsiString();
-  const size_t room = std::min<size_t>(length, static_cast<size_t>(end - text));
-  return AnsiString(text, static_cast<int>(strnlen(text, room)));
+  return AnsiString(text, static_cast<int>(strnlen(text, static_cast<size_t>(end - text))));
 }
 
 // The first translation of the block, with its halves exchanged (language in the high and
@@ -93,7 +92,7 @@ void ReadDriverDetails(const AnsiString& fileName, TGLICDDetails* details)
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueA(block.data(), path, &value, &length)) value = nullptr;
-    details->*text.Field = BoundedText(block, static_cast<const char*>(value), length);
+    details->*text.Field = BoundedText(block, static_cast<const char*>(value));
   }
 
   // The company name is cut out of the description together with the one character after

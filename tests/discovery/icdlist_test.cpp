@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -575,6 +576,29 @@ TEST(GLICDListComponent, FrameworkBuildsItFromItsClassWithNothingBuilt)
   EXPECT_EQ(list->GetSearchPath()->Count(), 3);
   EXPECT_GT(list->GetCount(), 0);
   // The owner frees the component, its lists and every record.
+}
+
+TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack)
+{
+  RegisterClasses({TComponent::StaticClass(), TGLICDList::StaticClass()});
+  TComponent holder(nullptr);
+  holder.SetName("Holder");
+  TGLICDList* list = new TGLICDList(&holder);
+  list->SetName("GLICDList1");
+  ASSERT_GT(list->GetCount(), 0) << "a built list is not part of the form file";
+  const AnsiString text = ComponentToText(&holder);
+  EXPECT_EQ(Str(text), "object Holder: TComponent\r\n"
+                       "  object GLICDList1: TGLICDList\r\n"
+                       "  end\r\n"
+                       "end\r\n");
+
+  std::unique_ptr<TComponent> back(TextToComponent(text));
+  TGLICDList* read = dynamic_cast<TGLICDList*>(back->FindComponent("GLICDList1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(Patterns(read->GetSearchPath()), Patterns(list->GetSearchPath())) << "the default path";
+  EXPECT_EQ(read->GetCount(), list->GetCount());
+  UnRegisterClass(TGLICDList::StaticClass());
+  UnRegisterClass(TComponent::StaticClass());
 }
 
 TEST(GLICDListComponent, NewRecordIsEmpty)
