@@ -290,6 +290,30 @@ TEST_F(ControlsTest, ColorAndTabStop) {
   EXPECT_TRUE(c->ControlStyle().Contains(csOpaque));
 }
 
+TEST_F(ControlsTest, ColorFillsTheBackgroundAndANewColorRepaints) {
+  auto* c = new TWinControl(Form);
+  c->SetBounds(10, 10, 50, 40);
+  c->SetColor(clRed);
+  c->SetParent(Form);
+  Form->Show();
+  Application->ProcessMessages();
+  auto pixel = [&](int x, int y) {
+    HDC dc = GetDC(c->Handle());
+    COLORREF p = GetPixel(dc, x, y);
+    ReleaseDC(c->Handle(), dc);
+    return int(p);
+  };
+  EXPECT_EQ(pixel(0, 0), ColorToRGB(clRed));
+  EXPECT_EQ(pixel(49, 39), ColorToRGB(clRed));
+  // A colour set while the window exists shows with the next paint; system colours too.
+  for (TColor color : {clLime, static_cast<TColor>(0x00336699), clBtnShadow}) {
+    SCOPED_TRACE(ColorToString(color).c_str());
+    c->SetColor(color);
+    Application->ProcessMessages();
+    EXPECT_EQ(pixel(25, 20), ColorToRGB(color));
+  }
+}
+
 TEST_F(ControlsTest, ChildControlsAreFreedWithTheirParent) {
   struct Counter : TWinControl {
     int* Live;
@@ -325,6 +349,9 @@ TEST_F(ControlsTest, FormActivationAndCaption) {
   Application->ProcessMessages();
   EXPECT_TRUE(Form->Active());
   EXPECT_EQ(flags.Activated, 1);
+  // A top-level window with a caption bar.
+  EXPECT_EQ(GetParent(Form->Handle()), nullptr);
+  EXPECT_EQ(GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_CAPTION, LONG(WS_CAPTION));
   char text[64];
   GetWindowTextA(Form->Handle(), text, sizeof text);
   EXPECT_STREQ(text, "VCL35 test");

@@ -2,6 +2,8 @@
 // initialization and finalization, and nothing left loaded after a failure.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vcl.h"
 
 namespace {
@@ -54,6 +56,26 @@ TEST(PackageTest, RequiredPackagesLoadFirstAndUnloadLast) {
   EXPECT_FALSE(InProcess("vcltest_pkg_a.dll"));
   EXPECT_TRUE(LoadedPackages().empty());
   EXPECT_THROW(UnloadPackage(a), EPackageError);
+}
+
+// What the test packages noted in VCLTEST_PKG_LOG since the last call; the log starts empty.
+std::string TakeLog() {
+  char log[512] = "";
+  GetEnvironmentVariableA("VCLTEST_PKG_LOG", log, sizeof log);
+  SetEnvironmentVariableA("VCLTEST_PKG_LOG", nullptr);
+  return log;
+}
+
+TEST(PackageTest, InitializationRunsRequiredFirstAndFinalizationInReverse) {
+  TakeLog();
+  HMODULE b = LoadPackage("vcltest_pkg_b.dll");
+  EXPECT_EQ(TakeLog(), "a+ b+ ");
+  UnloadPackage(b);  // B's finalization runs before its requirement A is freed
+  EXPECT_EQ(TakeLog(), "b- a- ");
+  // A requirement that was initialized is finalized again when the package itself fails.
+  EXPECT_THROW(LoadPackage("vcltest_pkg_badinit.dll"), EPackageError);
+  EXPECT_EQ(TakeLog(), "a+ badinit+ a- ");
+  EXPECT_TRUE(LoadedPackages().empty());
 }
 
 TEST(PackageTest, LoadingDoesNotRegisterAndRegisterFillsThePalette) {

@@ -426,7 +426,17 @@ TWinControl* FindControl(HWND Wnd) {
   return Wnd ? static_cast<TWinControl*>(GetPropA(Wnd, ControlProp)) : nullptr;
 }
 
+// A friend class rather than a friend function: compilers disagree about the DLL linkage of
+// a function whose first declaration is a friend declaration.
+struct VclWindowDispatch {
+  static LRESULT Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+};
+
 LRESULT CALLBACK VclWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  return VclWindowDispatch::Call(Wnd, Msg, WParam, LParam);
+}
+
+LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   TWinControl* control = FindControl(Wnd);
   if (!control && CreationControl) {
     control = CreationControl;

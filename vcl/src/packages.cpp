@@ -73,9 +73,12 @@ AnsiString LocateRequired(const AnsiString& name, const AnsiString& dir) {
   return LocatePackage(name + ".dll");
 }
 
+// The export as written ("Initialize"), as mingw decorates a __stdcall export without
+// --kill-at ("Initialize@0"), or as MSVC does without a .def file ("_Initialize@0").
 TPackageProc FindProc(HMODULE m, const char* name) {
   FARPROC p = GetProcAddress(m, name);
   if (!p) p = GetProcAddress(m, (AnsiString(name) + "@0").c_str());
+  if (!p) p = GetProcAddress(m, ("_" + AnsiString(name) + "@0").c_str());
   return reinterpret_cast<TPackageProc>(p);
 }
 

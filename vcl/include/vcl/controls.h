@@ -4,6 +4,7 @@
 #include "classes.h"
 
 class TWinControl;
+struct VclWindowDispatch;  // VclWindowProc's access to TWinControl (controls.cpp)
 
 // Point and rectangle with the Win32 layout: &rect converts to RECT*, &pt to POINT*.
 struct TPoint : POINT {
@@ -133,7 +134,10 @@ protected:
 class VCL_API TWinControl : public TControl {
   VCL_CLASS(TWinControl, TControl)
   explicit TWinControl(TComponent* AOwner);
-  ~TWinControl() override;  // frees the child controls and destroys the window
+  // Frees the child controls and destroys the window. A descendant's part is gone by then,
+  // so the last messages of that window (WM_DESTROY, WM_NCDESTROY) reach TWinControl::WndProc,
+  // not an override: a descendant releases its window resources in its own destructor.
+  ~TWinControl() override;
 
   // The window; reading it creates the window (and the parent's) when none exists.
   HWND Handle();
@@ -186,7 +190,7 @@ private:
   void DetachHandle();
   void BoundsFromWindow();
   friend class TControl;
-  friend LRESULT CALLBACK VclWindowProc(HWND, UINT, WPARAM, LPARAM);
+  friend struct VclWindowDispatch;
 
   HWND FHandle = nullptr;
   HWND FParentWindow = nullptr;

@@ -6,7 +6,8 @@
 //   PACKAGEINFO  RCDATA  8-bit text, one line per required package: "requires VCL35"
 //                        (empty lines and lines starting with '#' are skipped); a DLL
 //                        without this resource is not a package
-// and may export, undecorated and __stdcall with no arguments:
+// and may export, __stdcall with no arguments, under the plain name or as the compilers
+// decorate it (Initialize@0, _Initialize@0):
 //   Initialize   run by LoadPackage once the package and its requirements are loaded
 //   Finalize     run by UnloadPackage before the DLL is freed
 //   Register     run by RegisterPackage (the designer), calls RegisterComponents
