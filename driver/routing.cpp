@@ -1,33 +1,27 @@
-// The four routing functions: buffer swap and pixel-format choice, description and setting go to
-// GDI32 first and to the driver's optional wgl entry only when GDI32 gave no answer. A 3dfx driver
-// swaps alone: GDI32 is not asked to swap for it. With no driver bound they give GDI32's answer or 0.
+// The four routing functions of the optional entries, generated from the entry list: buffer swap
+// and pixel-format choice, description and setting go to the GDI32 function of the same name first
+// and to the driver's optional wgl entry only when GDI32 gave no answer. A 3dfx driver swaps alone:
+// GDI32 is not asked to swap for it. With no driver bound they give GDI32's answer or 0.
 #include "driver/driver.h"
 
-BOOL WINAPI dvkSwapBuffers(HDC dc) {
-  if (!DriverIs3dfx) {
-    if (BOOL swapped = SwapBuffers(dc)) return swapped;
+namespace {
+
+// Whether GDI32 is asked before the driver: always, except a swap for a 3dfx driver.
+inline bool AskGdi32First(int index) { return index != DriverIndex_SwapBuffers || !DriverIs3dfx; }
+
+}  // namespace
+
+// ::name is GDI32's SwapBuffers, ChoosePixelFormat, DescribePixelFormat or SetPixelFormat.
+#define DVK_ROUTER_OPT(result, name, params, args)                                   \
+  result WINAPI dvk##name params {                                                   \
+    if (AskGdi32First(DriverIndex_##name)) {                                         \
+      if (result answer = ::name args) return answer;                                \
+    }                                                                                \
+    if (DriverHandle && DriverEntryTable.entry.name) return DriverEntryTable.entry.name args; \
+    return 0;                                                                        \
   }
-  if (DriverHandle && DriverEntryTable.entry.SwapBuffers) return DriverEntryTable.entry.SwapBuffers(dc);
-  return 0;
-}
+#define DVK_ROUTER_REQ(result, name, params, args)
+#define DVK_ROUTER(kind, result, prefix, name, params, args) \
+  DVK_ROUTER_##kind(result, name, params, args)
 
-int WINAPI dvkChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* pfd) {
-  if (int format = ChoosePixelFormat(dc, pfd)) return format;
-  if (DriverHandle && DriverEntryTable.entry.ChoosePixelFormat)
-    return DriverEntryTable.entry.ChoosePixelFormat(dc, pfd);
-  return 0;
-}
-
-int WINAPI dvkDescribePixelFormat(HDC dc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd) {
-  if (int highest = DescribePixelFormat(dc, format, size, pfd)) return highest;
-  if (DriverHandle && DriverEntryTable.entry.DescribePixelFormat)
-    return DriverEntryTable.entry.DescribePixelFormat(dc, format, size, pfd);
-  return 0;
-}
-
-BOOL WINAPI dvkSetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd) {
-  if (BOOL set = SetPixelFormat(dc, format, pfd)) return set;
-  if (DriverHandle && DriverEntryTable.entry.SetPixelFormat)
-    return DriverEntryTable.entry.SetPixelFormat(dc, format, pfd);
-  return 0;
-}
+DVK_ENTRIES(DVK_ROUTER)

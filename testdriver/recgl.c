@@ -3,7 +3,8 @@
  * answers that the test chose (recgl.h). It draws nothing.
  * Variants come from this one source: compiled with -DRECGL_LACKS_<export>=~,1 a given entry is not
  * exported, with -DRECGL_LACKS_OPT=~,1 none of the optional ones is; -DRECGL_PROC_ADDRESS adds
- * "wglGetProcAddress". */
+ * "wglGetProcAddress"; -DRECGL_NOOP gives entries that only answer, recording nothing, as a peer
+ * for timing the call path. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -92,7 +93,10 @@ static void rec_free_answers(void) {
 
 /* ---- Recording -------------------------------------------------------------------------------- */
 
-static RecCall* rec_begin(int slot) {
+/* REC_UNUSED: the no-op variant compiles the recording functions without calling them. */
+#define REC_UNUSED __attribute__((unused))
+
+static REC_UNUSED RecCall* rec_begin(int slot) {
   if (!rec_recording) return NULL;
   if (rec_count == rec_capacity) {
     int capacity = rec_capacity ? rec_capacity * 2 : 256;
@@ -143,7 +147,7 @@ REC_EXPORT void RecFormat(int kind, unsigned long long bits, char* buf, size_t n
   }
 }
 
-static void rec_arg(RecCall* c, int kind, const void* where, size_t size) {
+static REC_UNUSED void rec_arg(RecCall* c, int kind, const void* where, size_t size) {
   if (!c || c->argc >= REC_MAX_ARGS) return;
   unsigned long long bits = 0;
   memcpy(&bits, where, size);
@@ -205,10 +209,18 @@ static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int fi
 #define REC_FIRST_(a, ...) a
 #define REC_FIRST(...) REC_FIRST_(__VA_ARGS__ + 0, ~)
 
+#ifdef RECGL_NOOP
+/* Nothing is recorded: the entry costs little more than its call and return. */
+#define REC_RECORD(slot, args) RecCall* c = NULL;
+#else
+#define REC_RECORD(slot, args) \
+  RecCall* c = rec_begin(slot); \
+  REC_EACH args
+#endif
+
 #define REC_DEFINE(kind, result, prefix, name, params, args)                               \
   REC_LINKAGE(kind, prefix, name) result WINAPI prefix##name params {                      \
-    RecCall* c = rec_begin(REC_SLOT_##prefix##name);                                       \
-    REC_EACH args                                                                          \
+    REC_RECORD(REC_SLOT_##prefix##name, args)                                              \
     unsigned long long answer = REC_SLOT_##prefix##name == REC_SLOT_glGetString            \
         ? rec_answer(REC_SLOT_##prefix##name, c, (unsigned int)(uintptr_t)(REC_FIRST args)) \
         : rec_results[REC_SLOT_##prefix##name];                                             \

@@ -31,6 +31,9 @@ constexpr const char* kFull = "recgl.dll";               // all 77 entries and w
 constexpr const char* kNoVertex2i = "recgl_novertex2i.dll";
 constexpr const char* kNoSwapLayer = "recgl_noswaplayer.dll";
 constexpr const char* kNoOptional = "recgl_nooptional.dll"; // none of the four optional wgl entries
+constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll"; // lacks the first entry looked up
+// Answers like recgl.dll but records nothing (journal always empty): a peer for timing.
+constexpr const char* kNoop = "recgl_noop.dll";
 constexpr const char* k3dfxFile = "3Dfxvgl.dll";          // copy of recgl.dll
 constexpr const char* k3dfxDir = "3DFX\\recgl.dll";       // copy of recgl.dll
 

@@ -58,7 +58,8 @@ TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
     const char* file;
     const char* missing;
   };
-  for (const Case& c : {Case{rec::kNoVertex2i, "glVertex2i"}, Case{rec::kNoSwapLayer, "wglSwapLayerBuffers"}}) {
+  for (const Case& c : {Case{rec::kNoAlphaFunc, "glAlphaFunc"}, Case{rec::kNoVertex2i, "glVertex2i"},
+                        Case{rec::kNoSwapLayer, "wglSwapLayerBuffers"}}) {
     SCOPED_TRACE(c.file);
     {
       rec::Driver held(c.file);  // keeps the module mapped so the table can be compared with it

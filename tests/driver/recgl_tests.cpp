@@ -165,6 +165,8 @@ TEST(RecordingDriverVariants, EachLacksExactlyItsEntries) {
       {rec::kNoVertex2i, "glVertex2i", false},
       {rec::kNoSwapLayer, "wglSwapLayerBuffers", false},
       {rec::kNoOptional, "optional", false},
+      {rec::kNoAlphaFunc, "glAlphaFunc", false},
+      {rec::kNoop, "", false},
       {rec::k3dfxFile, "", true},
       {rec::k3dfxDir, "", true},
   };
@@ -182,6 +184,22 @@ TEST(RecordingDriverVariants, EachLacksExactlyItsEntries) {
 #undef CHECK_EXPORT
     EXPECT_EQ(d.Export("wglGetProcAddress") != nullptr, c.procAddress);
   }
+}
+
+// The timing peer answers like the recording driver but keeps no journal.
+TEST(RecordingDriverVariants, TheNoopDriverAnswersAndRecordsNothing) {
+  rec::Driver d(rec::kNoop);
+  ASSERT_TRUE(d.ok());
+  d.Reset();
+  auto create = reinterpret_cast<HGLRC(WINAPI*)(HDC)>(reinterpret_cast<void*>(d.Export("wglCreateContext")));
+  auto genLists = reinterpret_cast<GLuint(WINAPI*)(GLsizei)>(reinterpret_cast<void*>(d.Export("glGenLists")));
+  auto frustum = reinterpret_cast<void(WINAPI*)(double, double, double, double, double, double)>(
+      reinterpret_cast<void*>(d.Export("glFrustum")));
+  EXPECT_EQ(create(nullptr), reinterpret_cast<HGLRC>(0x00C0FFEE));
+  ASSERT_TRUE(d.SetResult("glGenLists", 7ull));
+  EXPECT_EQ(genLists(2), 7u);
+  frustum(-1, 1, -1, 1, 1, 10);  // stdcall: the entry pops its 48 bytes of arguments
+  EXPECT_EQ(d.Count(), 0);
 }
 
 TEST(RecordingDriverVariants, CopiesAreModulesOfTheirOwnWithTheirOwnJournal) {

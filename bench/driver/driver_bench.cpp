@@ -1,0 +1,197 @@
+// The dvk wrappers against the driver's own entry points in one run: the same immediate-mode call
+// mix through the wrappers and directly through pointers from GetProcAddress on the bound module,
+// on a no-op driver (the wrappers' own cost shows) and on Wine's opengl32 with a current context.
+// Prints nanoseconds per call and the ratio; checks first that both paths make the same calls.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Drevik.h"
+#include "driver/driver.h"
+#include "recording.h"
+
+namespace {
+
+const GLenum kTriangles = 0x0004, kModelView = 0x1700, kProjection = 0x1701, kDepthTest = 0x0B71;
+const int kPasses = 21;
+
+const GLfloat kVertex[12][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1},
+                                {0, 1, 1}, {1, 1, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {-1, -1, -1}};
+const GLdouble kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// One frame's worth of calls, on bounded state: each matrix is reset or pushed and popped.
+// F(name) names the function that stands for the entry: dvk##name or a pointer of the driver.
+#define DRIVER_MIX(F)                                                 \
+  F(MatrixMode)(kProjection);                                         \
+  F(LoadIdentity)();                                                  \
+  F(Frustum)(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);                     \
+  F(MatrixMode)(kModelView);                                          \
+  F(PushMatrix)();                                                    \
+  F(Translatef)(0.1f, -0.2f, -3.0f);                                  \
+  F(Rotatef)(15.0f, 0.0f, 1.0f, 0.0f);                                \
+  F(MultMatrixd)(kIdentity);                                          \
+  F(Begin)(kTriangles);                                               \
+  for (int v = 0; v < 12; v++) {                                      \
+    F(Color3f)(kVertex[v][0], kVertex[v][1], 0.5f);                   \
+    F(TexCoord2f)(kVertex[v][0], kVertex[v][2]);                      \
+    F(Vertex3fv)(kVertex[v]);                                         \
+  }                                                                   \
+  F(Vertex3f)(0.5f, 0.5f, 0.5f);                                      \
+  F(Vertex3d)(0.25, 0.5, 0.75);                                       \
+  F(Vertex2i)(1, 1);                                                  \
+  F(End)();                                                           \
+  F(PopMatrix)();                                                     \
+  sink += F(IsEnabled)(kDepthTest);                                   \
+  sink += F(GetError)();
+
+#define VIA_WRAPPER(name) dvk##name
+#define VIA_DRIVER(name) direct.name
+
+// What the drivers return, kept so that no result goes unread.
+volatile unsigned sink;
+
+__attribute__((noinline)) void MixThroughWrappers(int mixes) {
+  for (int i = 0; i < mixes; i++) {
+    DRIVER_MIX(VIA_WRAPPER)
+  }
+}
+
+__attribute__((noinline)) void MixDirect(const DriverEntries& direct, int mixes) {
+  for (int i = 0; i < mixes; i++) {
+    DRIVER_MIX(VIA_DRIVER)
+  }
+}
+
+// The bound module's own entry points, looked up once as an application that binds them would.
+DriverEntries DirectEntries(HMODULE module) {
+  DriverEntryTableT table = {};
+  for (int i = 0; i < DriverEntryCount; i++) table.slot[i] = GetProcAddress(module, DriverEntryName[i]);
+  return table.entry;
+}
+
+double Now() {
+  static LARGE_INTEGER frequency;
+  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The calls of one mix through each path, as the recording driver saw them; 0 when they differ.
+int CallsPerMix() {
+  rec::Driver d(rec::kFull);
+  if (!d.ok() || !LoadDriver(rec::kFull)) {
+    std::printf("recording driver %s not loadable\n", rec::kFull);
+    return 0;
+  }
+  d.Reset();
+  MixThroughWrappers(1);
+  std::vector<std::string> wrapped = d.Lines();
+  d.Clear();
+  MixDirect(DirectEntries(DriverHandle), 1);
+  std::vector<std::string> direct = d.Lines();
+  UnloadDriver();
+  if (wrapped != direct || wrapped.empty()) {
+    std::printf("the two paths make different calls (%d and %d)\n", static_cast<int>(wrapped.size()),
+                static_cast<int>(direct.size()));
+    return 0;
+  }
+  return static_cast<int>(wrapped.size());
+}
+
+// Best of kPasses alternating runs of both paths on the bound driver.
+void Measure(const char* label, int mixes, int callsPerMix) {
+  const DriverEntries direct = DirectEntries(DriverHandle);
+  MixThroughWrappers(mixes / 10 + 1);  // warm both paths up
+  MixDirect(direct, mixes / 10 + 1);
+  double nsWrapped = 1e30, nsDirect = 1e30;
+  const double calls = static_cast<double>(mixes) * callsPerMix;
+  for (int pass = 0; pass < kPasses; pass++) {
+    double t0 = Now();
+    MixThroughWrappers(mixes);
+    double t1 = Now();
+    MixDirect(direct, mixes);
+    double t2 = Now();
+    nsWrapped = std::min(nsWrapped, (t1 - t0) * 1e9 / calls);
+    nsDirect = std::min(nsDirect, (t2 - t1) * 1e9 / calls);
+  }
+  std::printf("%-16s wrappers %7.2f ns/call   direct %7.2f ns/call   wrappers/direct %.3f"
+              "   (%+.2f ns/call)\n",
+              label, nsWrapped, nsDirect, nsWrapped / nsDirect, nsWrapped - nsDirect);
+}
+
+// A hidden window of Wine's opengl32 with its context current, made through the dvk functions.
+class GLWindow {
+ public:
+  GLWindow() {
+    WNDCLASSA wc = {};
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DriverBench";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("DriverBench", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
+                            wc.hInstance, nullptr);
+    dc_ = window_ ? GetDC(window_) : nullptr;
+    if (!dc_ || !LoadDriver("opengl32.dll")) return;
+    loaded_ = true;
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 16;
+    const int format = dvkChoosePixelFormat(dc_, &pfd);
+    if (!format || !dvkSetPixelFormat(dc_, format, &pfd)) return;
+    rc_ = dvkCreateContext(dc_);
+    current_ = rc_ && dvkMakeCurrent(dc_, rc_);
+  }
+  ~GLWindow() {
+    if (rc_) {
+      dvkMakeCurrent(nullptr, nullptr);
+      dvkDeleteContext(rc_);
+    }
+    if (loaded_) UnloadDriver();
+    if (dc_) ReleaseDC(window_, dc_);
+    if (window_) DestroyWindow(window_);
+  }
+  bool current() const { return current_; }
+
+ private:
+  HWND window_ = nullptr;
+  HDC dc_ = nullptr;
+  HGLRC rc_ = nullptr;
+  bool loaded_ = false;
+  bool current_ = false;
+};
+
+}  // namespace
+
+int main() {
+  const int callsPerMix = CallsPerMix();
+  if (!callsPerMix) return 1;
+  std::printf("Call mix: %d calls, the same through the wrappers and through the driver's own "
+              "entries\n", callsPerMix);
+
+  if (LoadDriver(rec::kNoop)) {
+    Measure(rec::kNoop, 20000, callsPerMix);
+    UnloadDriver();
+  } else {
+    std::printf("%s not loadable\n", rec::kNoop);
+  }
+
+  {
+    GLWindow gl;
+    if (gl.current()) {
+      Measure("opengl32.dll", 2000, callsPerMix);
+      dvkFinish();
+    } else {
+      std::printf("opengl32.dll: no current context\n");
+    }
+  }
+  return 0;
+}
