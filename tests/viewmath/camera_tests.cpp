@@ -172,6 +172,27 @@ TEST_F(ViewingFunctions, LookAtAxesAreOrthonormal)
     }
 }
 
+TEST_F(ViewingFunctions, LookAtLeavesAnAxisOfNaNLengthUnscaled)
+{
+  // eye (NaN, 1, 0), center at the origin, up (0, 0, 1): z = (NaN, 1, 0) and x = (-1, NaN, NaN)
+  // have a NaN length, which counts as zero, so both keep their finite components; dividing by
+  // the length would turn M[0], M[6] and M[10] into NaNs too. y is NaN throughout.
+  dvkuLookAt(kNaN, 1, 0, 0, 0, 0, 0, 0, 1);
+  const Received got = Take();
+  ASSERT_EQ((std::vector<std::string>{"glMultMatrixd", "glTranslated"}), got.names);
+  const std::vector<double> expected = {-1, kNaN, kNaN, 0, kNaN, kNaN, 1, 0,
+                                        kNaN, kNaN, 0, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 16; ++i) {
+    if (std::isnan(expected[i]))
+      EXPECT_TRUE(std::isnan(got.args[0][i])) << "element " << i;
+    else
+      EXPECT_EQ(rec::Bits(expected[i]), rec::Bits(got.args[0][i])) << "element " << i;
+  }
+  EXPECT_TRUE(std::isnan(got.args[1][0]));
+  EXPECT_EQ(rec::Bits(-1.0), rec::Bits(got.args[1][1]));
+  EXPECT_EQ(rec::Bits(-0.0), rec::Bits(got.args[1][2]));
+}
+
 TEST_F(ViewingFunctions, PickMatrixMapsTheRegionOntoTheViewport)
 {
   struct Case {
