@@ -1,12 +1,14 @@
 // Viewing functions against Wine's glu32 in one run: dvkuUnProject vs gluUnProject on the same
 // inputs, then dvkuLookAt and dvkuPerspective vs gluLookAt and gluPerspective on a current
-// context of the real opengl32. Prints nanoseconds per call, ratios and agreement of results.
+// context of the real opengl32. Prints nanoseconds per call, ratios, agreement of results and,
+// for the unprojection, each peer's error against a long double solve.
 #include <windows.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Drevik.h"
@@ -95,6 +97,65 @@ std::vector<UnProjectInput> MakeUnProjectInputs()
   return inputs;
 }
 
+// The object point of an input computed in long double (64-bit significand): the product, a
+// solve of A o = n with partial pivoting, and the division by o3. Close enough to exact to
+// measure the rounding of either peer against it.
+bool ReferenceUnProject(const UnProjectInput& in, long double obj[3])
+{
+  typedef long double Real;
+  Real a[4][5];
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      Real s = 0;
+      for (int k = 0; k < 4; ++k)
+        s += static_cast<Real>(in.proj[k * 4 + r]) * in.model[c * 4 + k];
+      a[r][c] = s;
+    }
+  }
+  a[0][4] = (static_cast<Real>(in.win[0]) - in.viewport[0]) * 2 / in.viewport[2] - 1;
+  a[1][4] = (static_cast<Real>(in.win[1]) - in.viewport[1]) * 2 / in.viewport[3] - 1;
+  a[2][4] = static_cast<Real>(in.win[2]) * 2 - 1;
+  a[3][4] = 1;
+  for (int c = 0; c < 4; ++c) {
+    int best = c;
+    for (int r = c + 1; r < 4; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[best][c]))
+        best = r;
+    if (a[best][c] == 0)
+      return false;
+    for (int k = 0; k < 5; ++k)
+      std::swap(a[c][k], a[best][k]);
+    for (int r = c + 1; r < 4; ++r) {
+      const Real m = a[r][c] / a[c][c];
+      for (int k = c; k < 5; ++k)
+        a[r][k] -= m * a[c][k];
+    }
+  }
+  Real o[4];
+  for (int r = 3; r >= 0; --r) {
+    Real s = a[r][4];
+    for (int k = r + 1; k < 4; ++k)
+      s -= a[r][k] * o[k];
+    o[r] = s / a[r][r];
+  }
+  if (o[3] == 0)
+    return false;
+  for (int k = 0; k < 3; ++k)
+    obj[k] = o[k] / o[3];
+  return true;
+}
+
+// Largest error of a peer's object point relative to the reference point's largest coordinate.
+double ErrorAgainst(const long double ref[3], const double obj[3])
+{
+  long double size = 0, diff = 0;
+  for (int k = 0; k < 3; ++k) {
+    size = std::max(size, std::fabs(ref[k]));
+    diff = std::max(diff, std::fabs(ref[k] - obj[k]));
+  }
+  return static_cast<double>(diff / std::max(size, 1e-300L));
+}
+
 void RunUnProject(HMODULE glu)
 {
   UnProjectFn gluUnProject = reinterpret_cast<UnProjectFn>(GetProcAddress(glu, "gluUnProject"));
@@ -132,6 +193,26 @@ void RunUnProject(HMODULE glu)
   }
   std::printf("UnProject:   glu %8.1f ns/call   dvku %8.1f ns/call   dvku is %.2fx as fast\n",
               nsGlu, nsDvk, nsGlu / nsDvk);
+
+  // Accuracy of each against the long double reference, on the inputs both unproject.
+  double worstGlu = 0, worstDvk = 0, sumGlu = 0, sumDvk = 0;
+  int compared = 0;
+  for (int i = 0; i < kInputs; ++i) {
+    long double ref[3];
+    if (!outGlu[i].ok || !outDvk[i].ok || !ReferenceUnProject(inputs[i], ref))
+      continue;
+    const double eGlu = ErrorAgainst(ref, outGlu[i].obj), eDvk = ErrorAgainst(ref, outDvk[i].obj);
+    worstGlu = std::max(worstGlu, eGlu);
+    worstDvk = std::max(worstDvk, eDvk);
+    sumGlu += eGlu;
+    sumDvk += eDvk;
+    ++compared;
+  }
+  const double eps = 2.220446049250313e-16;  // one rounding of a double near 1
+  std::printf("             error against a long double solve, in roundings, on %d inputs:\n"
+              "             glu worst %.1f mean %.2f   dvku worst %.1f mean %.2f\n",
+              compared, worstGlu / eps, sumGlu / compared / eps, worstDvk / eps,
+              sumDvk / compared / eps);
   std::printf("             %d inputs, return values differ on %d, largest relative difference "
               "%.2e: %s\n",
               kInputs, resultsDiffer, worst,
