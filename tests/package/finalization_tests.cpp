@@ -1,0 +1,41 @@
+// The package's finalization with a control still in the full-screen mode: unloading the package
+// gives back the cursor clip, the mouse acceleration and the form's window procedure before the
+// code they refer to goes away. Runs package_unload_probe.exe, which leaves that control behind.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "package_fixture.h"
+
+namespace {
+
+// "when key: value" lines as a map from "when key" to "value".
+std::map<std::string, std::string> ReadState(const std::string& out) {
+  std::map<std::string, std::string> state;
+  for (const std::string& line : SplitLines(out)) {
+    size_t colon = line.find(": ");
+    if (colon != std::string::npos) state[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return state;
+}
+
+TEST(FinalizationTest, UnloadingGivesBackTheDesktopAndTheFormOfAControlLeftInFullScreenMode) {
+  ProgramRun run = RunProgram("\"" + BinDir() + "package_unload_probe.exe\"");
+  ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+  std::map<std::string, std::string> s = ReadState(run.Out);
+  ASSERT_EQ(s.count("error"), 0u) << s["error"];
+  ASSERT_EQ(s.count("after package"), 1u) << run.Out;
+  // The mode was on: the cursor confined to the control, the form subclassed.
+  EXPECT_NE(s["mode clip"], s["before clip"]) << run.Out;
+  EXPECT_NE(s["mode form window procedure"], s["before form window procedure"]);
+  EXPECT_EQ(s["mode form properties"], "set");
+  // After the unload everything is as before the mode, and the package is gone.
+  EXPECT_EQ(s["after clip"], s["before clip"]);
+  EXPECT_EQ(s["after acceleration"], s["before acceleration"]);
+  EXPECT_EQ(s["after form window procedure"], s["before form window procedure"]);
+  EXPECT_EQ(s["after form properties"], "none");
+  EXPECT_EQ(s["after package"], "unloaded");
+}
+
+}  // namespace
