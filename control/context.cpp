@@ -33,6 +33,24 @@ const char* const FailureText[] = {
 // controls live on the one thread that owns their windows.
 TDrevik* CurrentContextOwner = nullptr;
 
+// One running OnGLDestroy handler, noting whether its control's context was deleted from
+// inside it. The runs form a stack, innermost first, kept right even when a handler throws.
+struct DestroyHandlerRun {
+  explicit DestroyHandlerRun(TDrevik* control) : Control(control), Outer(Innermost) { Innermost = this; }
+  ~DestroyHandlerRun() { Innermost = Outer; }
+  static DestroyHandlerRun* Of(const TDrevik* control) {
+    DestroyHandlerRun* run = Innermost;
+    while (run && run->Control != control) run = run->Outer;
+    return run;
+  }
+
+  TDrevik* const Control;
+  bool Deleted = false;
+  DestroyHandlerRun* const Outer;
+  static DestroyHandlerRun* Innermost;
+};
+DestroyHandlerRun* DestroyHandlerRun::Innermost = nullptr;
+
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
 
@@ -89,12 +107,16 @@ void TDrevik::GLHandleNeeded() {
 
 void TDrevik::InvalidateGLHandle() {
   if (!FRC) return;
-  if (FOnGLDestroy) {
+  if (DestroyHandlerRun* running = DestroyHandlerRun::Of(this)) {
+    // Deleted from inside its own OnGLDestroy (a setter, a window destruction): not again.
+    running->Deleted = true;
+  } else if (FOnGLDestroy) {
     // The handler frees what it made in this context, so it must be the current one.
     MakeOwnContextCurrent();
+    DestroyHandlerRun run(this);
     FOnGLDestroy(this);
-    // The handler may itself have deleted the context (a setter, a window destruction).
-    if (!FRC) return;
+    // Deleted already; a context made since, by a paint from the handler, stays.
+    if (run.Deleted) return;
   }
   dvkMakeCurrent(0, 0);
   CurrentContextOwner = nullptr;

@@ -1,0 +1,180 @@
+// TDrevik in form files: its published properties in order, the defaults left out of the file,
+// every property and event read back as written, the default of GLFlags, and bad values.
+#include "control_fixture.h"
+
+namespace {
+
+// A form without a window holding the controls of one file, with the handlers a file can name.
+class Streaming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterClasses({TForm::StaticClass(), TDrevik::StaticClass()});
+    root = NewRoot();
+  }
+  void TearDown() override { delete root; }
+
+  TForm* NewRoot() {
+    auto* r = new TForm(nullptr);
+    r->SetName("Form1");
+    // Captureless handlers with distinct bodies, so that each has its own address.
+    r->PublishMethod("DrevikInit", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 1; }));
+    r->PublishMethod("DrevikPaint", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 2; }));
+    r->PublishMethod("DrevikDestroy", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 3; }));
+    r->PublishMethod("DrevikResize", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 4; }));
+    r->PublishMethod("DrevikError", TGLErrorEvent(this, [](void* t, TObject*, AnsiString) { static_cast<Streaming*>(t)->calls += 5; }));
+    r->PublishMethod("DrevikMove", TMouseMoveEvent(this, [](void* t, TObject*, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 6; }));
+    r->PublishMethod("DrevikDown", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 7; }));
+    r->PublishMethod("DrevikUp", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 8; }));
+    return r;
+  }
+  TDrevik* NewDrevik(TForm* Root) {
+    auto* d = new TDrevik(Root);
+    d->SetName("Drevik1");
+    d->SetParent(Root);
+    return d;
+  }
+  template <class Event>
+  static Event Handler(TForm* Root, const char* Name) {
+    TMethod m;
+    const char* type = nullptr;
+    EXPECT_TRUE(Root->FindMethod(Name, m, type)) << Name;
+    return Event::FromMethod(m);
+  }
+  // Writes root and reads the text into a fresh root; the Drevik1 found there.
+  TDrevik* RoundTrip(AnsiString& text) {
+    text = ComponentToText(root);
+    second = NewRoot();
+    TextIntoComponent(text, second);
+    return dynamic_cast<TDrevik*>(second->FindComponent("Drevik1"));
+  }
+
+  TForm* root = nullptr;
+  TForm* second = nullptr;
+  int calls = 0;
+  ~Streaming() override { delete second; }
+};
+
+TEST_F(Streaming, PublishedPropertiesInDeclarationOrder) {
+  std::vector<std::string> names;
+  for (const TPropInfo* p : GetPropList(TDrevik::StaticClass())) names.push_back(p->Name);
+  const std::vector<std::string> own = {
+      "GLICD", "GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGLInit", "OnGLPaint",
+      "OnGLDestroy", "OnGLError", "OnResize", "Color", "ScreenSize3dfx", "Visible", "Align",
+      "TabStop", "OnMouseMove", "OnMouseDown", "OnMouseUp"};
+  ASSERT_GE(names.size(), own.size());
+  EXPECT_EQ(std::vector<std::string>(names.end() - own.size(), names.end()), own);
+}
+
+TEST_F(Streaming, DefaultsAreLeftOutAndGLICDIsAlwaysWritten) {
+  NewDrevik(root);
+  std::string text = ComponentToText(root).StdString();
+  std::string block = text.substr(text.find("object Drevik1: TDrevik"));
+  EXPECT_NE(block.find("GLICD = 'opengl32.dll'"), std::string::npos) << block;
+  for (const char* name : {"GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGL", "Color",
+                           "ScreenSize3dfx", "Visible", "Align", "TabStop", "OnResize", "OnMouse"})
+    EXPECT_EQ(block.find(name), std::string::npos) << name << " written:\n" << block;
+}
+
+TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
+  TDrevik* d = NewDrevik(root);
+  d->SetTag(7);
+  d->SetGLICD("C:\\Drivers\\it's 3Dfx\\glide.dll");
+  d->SetGLColorBits(-16);
+  d->SetGLDepthBits(24);
+  d->SetGLFlags(TGLFlags() << f_DOUBLEBUFFER << f_STEREO << f_SWAP_LAYER_BUFFERS);
+  d->SetGLPixelType(pt_TYPE_COLORINDEX);
+  d->SetColor(clRed);
+  d->SetScreenSize(ss1024x768);
+  d->SetVisible(false);
+  d->SetAlign(alTop);
+  d->SetTabStop(true);
+  d->SetOnGLInit(Handler<TNotifyEvent>(root, "DrevikInit"));
+  d->SetOnGLPaint(Handler<TNotifyEvent>(root, "DrevikPaint"));
+  d->SetOnGLDestroy(Handler<TNotifyEvent>(root, "DrevikDestroy"));
+  d->SetOnResize(Handler<TNotifyEvent>(root, "DrevikResize"));
+  d->SetOnGLError(Handler<TGLErrorEvent>(root, "DrevikError"));
+  d->OnMouseMove = Handler<TMouseMoveEvent>(root, "DrevikMove");
+  d->OnMouseDown = Handler<TMouseEvent>(root, "DrevikDown");
+  d->OnMouseUp = Handler<TMouseEvent>(root, "DrevikUp");
+
+  AnsiString text;
+  TDrevik* back = RoundTrip(text);
+  ASSERT_NE(back, nullptr) << text;
+  EXPECT_EQ(back->Parent(), second);
+  for (const TPropInfo* p : GetPropList(TDrevik::StaticClass())) {
+    SCOPED_TRACE(p->Name);
+    if (p->Kind == tkMethod) {
+      EXPECT_EQ(p->GetMethod(back), p->GetMethod(d));
+      EXPECT_NE(p->GetMethod(back).Code, nullptr);
+    } else {
+      EXPECT_EQ(GetPropText(back, p), GetPropText(d, p));
+      if (p->HasDefault) {
+        EXPECT_FALSE(IsDefaultPropValue(back, p)) << "not stored: " << text;
+      }
+    }
+  }
+  EXPECT_EQ(back->GLICD(), AnsiString("C:\\Drivers\\it's 3Dfx\\glide.dll"));
+  EXPECT_EQ(back->GLColorBits(), -16);
+  EXPECT_EQ(back->GLFlags(), d->GLFlags());
+  EXPECT_EQ(back->TControl::Color(), clRed);
+}
+
+// The default of GLFlags is the constructor's value: an emptied set is written and read back
+// empty, and a file that does not name GLFlags gives the three flags.
+TEST_F(Streaming, GLFlagsDefaultIsTheConstructorsFlags) {
+  const TGLFlags constructors = TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
+  const struct { const char* name; TGLFlags flags; const char* line; } cases[] = {
+      {"empty", TGLFlags(), "GLFlags = []"},
+      {"constructor's", constructors, nullptr},
+      {"one", TGLFlags() << f_GENERIC_FORMAT, "GLFlags = [f_GENERIC_FORMAT]"},
+      {"two of the three", TGLFlags() << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL,
+       "GLFlags = [f_DRAW_TO_WINDOW, f_SUPPORT_OPENGL]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete root;
+    delete second;
+    second = nullptr;
+    root = NewRoot();
+    NewDrevik(root)->SetGLFlags(c.flags);
+    AnsiString text;
+    TDrevik* back = RoundTrip(text);
+    ASSERT_NE(back, nullptr);
+    bool written = text.Pos("GLFlags") != 0;
+    EXPECT_EQ(written, c.line != nullptr) << text;
+    if (c.line) {
+      EXPECT_NE(text.Pos(c.line), 0) << text;
+    }
+    EXPECT_EQ(back->GLFlags(), c.flags);
+  }
+
+  // Written by hand.
+  const struct { const char* line; TGLFlags flags; } files[] = {
+      {"", constructors}, {"GLFlags = []", TGLFlags()}, {"GLFlags = [f_STEREO]", TGLFlags() << f_STEREO}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.line);
+    delete second;
+    second = NewRoot();
+    TextIntoComponent(AnsiString("object Form1: TForm\n  object Drevik1: TDrevik\n    ") + f.line +
+                          "\n  end\nend\n",
+                      second);
+    auto* back = dynamic_cast<TDrevik*>(second->FindComponent("Drevik1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GLFlags(), f.flags);
+  }
+}
+
+TEST_F(Streaming, ABadValueRaisesAndLeavesNothing) {
+  for (const char* line : {"GLColorBits = 70000", "GLPixelType = pt_TYPE_BGR", "GLFlags = [f_NONE]",
+                           "ScreenSize3dfx = ss320x200", "OnGLPaint = NoSuchHandler",
+                           "OnGLPaint = DrevikError"}) {
+    SCOPED_TRACE(line);
+    EXPECT_THROW(TextIntoComponent(AnsiString("object Form1: TForm\n  object Drevik1: TDrevik\n    ") +
+                                       line + "\n  end\nend\n",
+                                   root),
+                 EFormFileError);
+    EXPECT_EQ(root->ComponentCount(), 0);
+  }
+}
+
+}  // namespace
