@@ -1,0 +1,252 @@
+// The demo's main form (see demoform.h).
+#include "demoform.h"
+
+#include <cstdio>
+
+VCL_DEFINE_CLASS(TDemoForm)
+
+namespace {
+// The colour the GL control clears to: a dark slate blue.
+const TColor ClearColour = TColor(0x382820);
+// Degrees of turn per frame.
+const float TurnPerFrame = 1.5f;
+const UINT_PTR AnimationTimer = 1;
+const UINT AnimationPeriodMs = 15;
+const int GLWidth = 640, GLHeight = 480, TopHeight = 34, StatusHeight = 24;
+
+double Seconds() {
+  LARGE_INTEGER now, rate;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&rate);
+  return double(now.QuadPart) / double(rate.QuadPart);
+}
+}  // namespace
+
+TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo) {
+  SetCaption("Drevik demo");
+  SetLeft(40);
+  SetTop(30);
+  SetClientWidth(GLWidth);
+  SetClientHeight(GLHeight + TopHeight + StatusHeight);
+
+  FTop = new TPanel(this);
+  FTop->SetHeight(TopHeight);
+  FTop->SetAlign(alTop);
+  FTop->SetParent(this);
+  FChooserLabel = new TLabel(FTop);
+  FChooserLabel->SetCaption("OpenGL driver:");
+  FChooserLabel->SetBounds(8, 8, 96, 18);
+  FChooserLabel->SetParent(FTop);
+  FChooser = new TComboBox(FTop);
+  // The height is that of the opened list; the closed box takes the system's height.
+  FChooser->SetBounds(106, 6, GLWidth - 114, 260);
+  FChooser->SetParent(FTop);
+  FChooser->OnChange = Bind<&TDemoForm::DriverChosen>(this);
+
+  FStatus = new TLabel(this);
+  FStatus->SetHeight(StatusHeight);
+  FStatus->SetAlign(alBottom);
+  FStatus->SetParent(this);
+
+  MakeGLControl();
+
+  // The chooser lists the drivers TGLICDList finds, by their display texts, and starts at the
+  // entry of the control's driver when the list has one.
+  FDrivers = new TGLICDList(this);
+  TStrings* texts = FDrivers->GetList();
+  for (int i = 0; i < texts->Count(); ++i) FChooser->Add(texts->Strings(i));
+  if (FDrivers->GetCount() > 0) {
+    int current = FDrivers->FilenameToIndex(FGL->GLICD());
+    // FilenameToIndex answers 0 for no match as well: check that entry 0 really is it.
+    if (SameText(ExtractFileName(FDrivers->GetDetail(current)->FileName), ExtractFileName(FGL->GLICD())))
+      FChooser->SetItemIndex(current);
+  }
+  UpdateStatus();
+}
+
+void TDemoForm::MakeGLControl() {
+  // A fresh control forgets a driver that failed to load (the control never loads again).
+  delete FGL;
+  FGL = new TDrevik(this);
+  FGL->SetColor(ClearColour);
+  FGL->SetAlign(alClient);
+  FGL->SetOnGLInit(Bind<&TDemoForm::GLInit>(this));
+  FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
+  FGL->SetOnGLDestroy(Bind<&TDemoForm::GLDestroy>(this));
+  FGL->SetOnGLError(Bind<&TDemoForm::GLFailed>(this));
+  FGL->OnMouseDown = Bind<&TDemoForm::GLMouseDown>(this);
+  FGL->SetParent(this);
+}
+
+void TDemoForm::StartAnimation() {
+  SetTimer(Handle(), AnimationTimer, AnimationPeriodMs, nullptr);
+  FRateStart = GetTickCount();
+  FRateFrames = 0;
+}
+
+void TDemoForm::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_TIMER && Message.WParam == AnimationTimer) {
+    ++FFrame;
+    FGL->Invalidate();
+    DWORD now = GetTickCount();
+    if (now - FRateStart >= 1000) {
+      FRate = FRateFrames * 1000.0 / double(now - FRateStart);
+      FRateStart = now;
+      FRateFrames = 0;
+      UpdateStatus();
+    }
+    return;
+  }
+  if (Message.Msg == WM_DESTROY) KillTimer(Handle(), AnimationTimer);
+  inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// The control's events
+
+void TDemoForm::GLInit(TObject*) {
+  FError = AnsiString();
+  if (!FScene.Init()) Say("warning", "the driver lacks an entry for lighting or read-back");
+  const GLubyte* renderer = dvkGetString(GL_RENDERER);
+  const GLubyte* version = dvkGetString(GL_VERSION);
+  FRenderer = AnsiString(renderer ? reinterpret_cast<const char*>(renderer) : "unknown renderer");
+  Say("renderer", FRenderer + ", OpenGL " + (version ? reinterpret_cast<const char*>(version) : "?"));
+  UpdateStatus();
+}
+
+void TDemoForm::GLPaint(TObject*) {
+  float angle = FFrame * TurnPerFrame;
+  FScene.Draw(angle, FHighlight);
+  ++FPainted;
+  ++FRateFrames;
+  // Both reads need the frame still in the buffers, so they happen here, before the swap.
+  if (FCapture) {
+    FCapture = false;
+    if (!FScene.ReadFrame(FFrameWidth, FFrameHeight, FFramePixels)) FFramePixels.clear();
+  }
+  if (FClickPending) {
+    FClickPending = false;
+    FPick = FScene.Pick(angle, FClickX, FClickY);
+    FPicked = true;
+    FHighlight = FPick.Object;
+    if (FPick.HasPoint)
+      FPickText = FormatStr("%s at object (%.3f, %.3f, %.3f)", ObjectName(FPick.Object), FPick.X,
+                            FPick.Y, FPick.Z);
+    else
+      FPickText = ObjectName(FPick.Object);
+    Say("picked", FormatStr("(%d, %d): ", FClickX, FClickY) + FPickText);
+    UpdateStatus();
+    // The highlight shows on the next frame.
+    FGL->Invalidate();
+  }
+}
+
+void TDemoForm::GLDestroy(TObject*) {
+  FRenderer = AnsiString();
+  FHighlight = NoObject;
+}
+
+void TDemoForm::GLFailed(TObject*, AnsiString Err) {
+  FError = Err;
+  Say("OnGLError", Err);
+  UpdateStatus();
+}
+
+void TDemoForm::GLMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button != mbLeft) return;
+  FClickPending = true;
+  FClickX = X;
+  FClickY = Y;
+  FGL->Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------
+// Driver choice
+
+void TDemoForm::DriverChosen(TObject*) {
+  int index = FChooser->ItemIndex();
+  if (index < 0 || index >= FDrivers->GetCount()) return;
+  UseDriver(FDrivers->GetDetail(index)->FileName);
+}
+
+void TDemoForm::UseDriver(const AnsiString& FileName) {
+  // After a failed load the control stays off for good; a new one tries the new driver.
+  if (!FError.IsEmpty() && !FGL->IsOn()) MakeGLControl();
+  FError = AnsiString();
+  FGL->SetGLICD(FileName);
+  SetCaption("Drevik demo - " + ExtractFileName(FileName));
+  UpdateStatus();
+  Repaint();
+}
+
+bool TDemoForm::ChooseDriver(const AnsiString& Start) {
+  for (int i = 0; i < FChooser->Count(); ++i) {
+    if (SameText(FChooser->Items(i).SubString(1, Start.Length()), Start)) {
+      Say("chosen", FChooser->Items(i));
+      FChooser->Pick(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Scripted frames and clicks
+
+void TDemoForm::Repaint() {
+  FGL->Invalidate();
+  UpdateWindow(FGL->Handle());
+}
+
+int TDemoForm::RenderFrames(int Count, bool Capture) {
+  FPainted = 0;
+  FFramePixels.clear();
+  double start = Seconds();
+  for (int i = 0; i < Count; ++i) {
+    FFrame = i;
+    FCapture = Capture && i == Count - 1;
+    Repaint();
+  }
+  double elapsed = Seconds() - start;
+  FCapture = false;
+  FRate = elapsed > 0 ? FPainted / elapsed : 0;
+  Application->ProcessMessages();
+  UpdateStatus();
+  return FPainted;
+}
+
+bool TDemoForm::ClickAt(int X, int Y, PickResult& Result) {
+  FPicked = false;
+  HWND wnd = FGL->Handle();
+  PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+  PostMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+  Application->ProcessMessages();
+  UpdateWindow(wnd);
+  FClickPending = false;
+  Result = FPick;
+  return FPicked;
+}
+
+// ---------------------------------------------------------------------------------------
+// Status line
+
+void TDemoForm::UpdateStatus() {
+  AnsiString text;
+  auto add = [&text](const AnsiString& part) {
+    if (part.IsEmpty()) return;
+    if (!text.IsEmpty()) text += "  |  ";
+    text += part;
+  };
+  if (!FError.IsEmpty()) add("Driver error: " + FError);
+  add(FRenderer);
+  if (FRate > 0) add(FormatStr("%.1f frames/s", FRate));
+  if (!FPickText.IsEmpty()) add("Picked " + FPickText);
+  if (text.IsEmpty()) text = "Click an object to pick it.";
+  FStatus->SetCaption(" " + text);
+}
+
+void TDemoForm::Say(const char* What, const AnsiString& Text) {
+  if (!FEcho) return;
+  std::printf("%s: %s\n", What, Text.c_str());
+  std::fflush(stdout);
+}

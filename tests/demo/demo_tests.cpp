@@ -1,0 +1,278 @@
+// The demo program run the way scripts/run.sh runs it: its snapshot must show the lit scene,
+// scripted clicks must name the object under the cursor with a point on that object's
+// surface, a driver that fails must be reported in the form, and bad options must be refused.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DemoRun {
+  DWORD ExitCode = 0xFFFFFFFF;
+  std::string Output;  // standard output and error together
+  bool Has(const std::string& s) const { return Output.find(s) != std::string::npos; }
+  // The text after "Prefix" on the first line that starts with it, or "" with Found false.
+  std::string Line(const std::string& Prefix, bool* Found = nullptr) const {
+    std::istringstream in(Output);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.compare(0, Prefix.size(), Prefix) == 0) {
+        if (Found) *Found = true;
+        return line.substr(Prefix.size());
+      }
+    }
+    if (Found) *Found = false;
+    return std::string();
+  }
+};
+
+// Starts drevik_demo.exe (beside this program) with Args and collects what it prints.
+DemoRun RunDemo(const std::string& Args) {
+  DemoRun run;
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = writeEnd;
+  si.hStdError = writeEnd;
+  PROCESS_INFORMATION pi = {};
+  std::string cmd = "drevik_demo.exe " + Args;
+  std::vector<char> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    run.Output = "cannot start drevik_demo.exe";
+    return run;
+  }
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) run.Output.append(buf, got);
+  CloseHandle(readEnd);
+  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  GetExitCodeProcess(pi.hProcess, &run.ExitCode);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return run;
+}
+
+// The demo's clear colour, 0x382820 as 0x00BBGGRR, after the control's 1/256 scaling.
+const int Clear[3] = {32, 40, 56};
+
+struct Image {
+  int Width = 0, Height = 0;
+  std::vector<unsigned char> Rgb;
+  const unsigned char* At(int x, int y) const { return &Rgb[(size_t(y) * Width + x) * 3]; }
+};
+
+bool LoadPng(const char* path, Image& img) {
+  int channels = 0;
+  unsigned char* data = stbi_load(path, &img.Width, &img.Height, &channels, 3);
+  if (!data) return false;
+  img.Rgb.assign(data, data + size_t(img.Width) * img.Height * 3);
+  stbi_image_free(data);
+  return true;
+}
+
+bool IsClear(const unsigned char* p, int tolerance) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(p[i] - Clear[i]) > tolerance) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(Demo, SnapshotShowsTheLitSceneOverTheClearColour) {
+  const char* file = "demo_test_snapshot.png";
+  DeleteFileA(file);
+  DemoRun run = RunDemo(std::string("--frames 3 --snapshot ") + file);
+  ASSERT_EQ(run.ExitCode, 0u) << run.Output;
+  EXPECT_FALSE(run.Line("renderer: ").empty()) << run.Output;
+  EXPECT_TRUE(run.Has("frames: 3 at 640 x 480, ")) << run.Output;
+  EXPECT_TRUE(run.Has(" frames/s")) << run.Output;
+  EXPECT_TRUE(run.Has(std::string("snapshot: ") + file + " (640 x 480)")) << run.Output;
+
+  Image img;
+  ASSERT_TRUE(LoadPng(file, img)) << stbi_failure_reason();
+  ASSERT_EQ(img.Width, 640);
+  ASSERT_EQ(img.Height, 480);
+  // The top corners are sky: exactly the clear colour.
+  EXPECT_TRUE(IsClear(img.At(0, 0), 1));
+  EXPECT_TRUE(IsClear(img.At(639, 0), 1));
+
+  // Most of the frame is scene, and each object shows in its own colour: red cube, green
+  // pyramid, blue column, grey floor. The light shades an object's faces differently, so each
+  // object's colour comes in several brightnesses.
+  struct Kind {
+    int count = 0, darkest = 255 * 3, brightest = 0;
+    void Add(const unsigned char* p) {
+      ++count;
+      darkest = std::min(darkest, p[0] + p[1] + p[2]);
+      brightest = std::max(brightest, p[0] + p[1] + p[2]);
+    }
+  } red, green, blue, grey;
+  int scene = 0;
+  for (int y = 0; y < img.Height; ++y) {
+    for (int x = 0; x < img.Width; ++x) {
+      const unsigned char* p = img.At(x, y);
+      if (IsClear(p, 6)) continue;
+      ++scene;
+      int r = p[0], g = p[1], b = p[2];
+      if (r > 60 && g < r / 2 && b < r / 2) red.Add(p);
+      if (g > 60 && r < g * 2 / 3 && b < g * 2 / 3) green.Add(p);
+      if (b > 60 && r < b * 2 / 3 && g < b * 3 / 4) blue.Add(p);
+      if (r > 80 && std::abs(r - g) < 12 && std::abs(g - b) < 20) grey.Add(p);
+    }
+  }
+  int total = img.Width * img.Height;
+  EXPECT_GT(scene, total * 3 / 10);
+  EXPECT_LT(scene, total * 95 / 100);
+  for (const Kind* k : {&red, &green, &blue}) {
+    EXPECT_GT(k->count, 2000);
+    EXPECT_GT(k->brightest - k->darkest, 60);
+  }
+  EXPECT_GT(grey.count, total / 10);
+  // The cube stands in the middle of the picture.
+  const unsigned char* centre = img.At(320, 240);
+  EXPECT_GT(centre[0], 2 * centre[1]);
+  EXPECT_GT(centre[0], 2 * centre[2]);
+  DeleteFileA(file);
+}
+
+namespace {
+struct Point3 { double x, y, z; };
+// Whether a point in an object's own coordinates lies on that object's surface.
+bool OnCube(const Point3& p) {
+  double m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  return std::fabs(m - 1.0) < 0.02;
+}
+bool OnFloor(const Point3& p) {
+  return std::fabs(p.y) < 0.02 && std::fabs(p.x) <= 5.0 && std::fabs(p.z) <= 5.0;
+}
+bool OnPyramid(const Point3& p) {  // a side: max(|x|, |z|) = 1 - y/2 for 0 <= y <= 2
+  return p.y > -0.02 && p.y < 2.02 &&
+         std::fabs(std::max(std::fabs(p.x), std::fabs(p.z)) - (1 - p.y / 2)) < 0.02;
+}
+bool OnColumn(const Point3& p) {  // a side of the hexagon of radius 0.8, or the top at y = 3
+  double r = std::hypot(p.x, p.z);
+  bool side = r > 0.8 * std::cos(M_PI / 6) - 0.02 && r < 0.82 && p.y > -0.02 && p.y < 3.02;
+  bool top = std::fabs(p.y - 3.0) < 0.02 && r < 0.82;
+  return side || top;
+}
+}  // namespace
+
+TEST(Demo, ScriptedClicksPickTheObjectUnderTheCursor) {
+  // Where each object stands in the first frame, in the GL control's client pixels.
+  struct Case {
+    int x, y;
+    const char* name;
+    std::function<bool(const Point3&)> onSurface;
+  };
+  const Case cases[] = {
+      {320, 240, "cube", OnCube},       {320, 440, "floor", OnFloor},
+      {480, 300, "pyramid", OnPyramid}, {165, 230, "column", OnColumn},
+      {290, 170, "cube", OnCube},       {600, 20, "nothing", nullptr},
+  };
+  std::string args = "--frames 1";
+  for (const Case& c : cases) args += " --click " + std::to_string(c.x) + "," + std::to_string(c.y);
+  DemoRun run = RunDemo(args);
+  ASSERT_EQ(run.ExitCode, 0u) << run.Output;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    std::string where = "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + "): ";
+    bool found = false;
+    std::string text = run.Line("picked: " + where, &found);
+    ASSERT_TRUE(found) << run.Output;
+    if (!c.onSurface) {
+      EXPECT_EQ(text, "nothing");
+      continue;
+    }
+    Point3 p = {0, 0, 0};
+    char name[32] = "";
+    ASSERT_EQ(std::sscanf(text.c_str(), "%31s at object (%lf, %lf, %lf)", name, &p.x, &p.y, &p.z), 4) << text;
+    EXPECT_STREQ(name, c.name);
+    EXPECT_TRUE(c.onSurface(p)) << text;
+  }
+  // The form's status line shows the last pick (the click into the sky).
+  EXPECT_TRUE(run.Has("status: ")) << run.Output;
+  EXPECT_TRUE(run.Line("status: ").find("Picked nothing") != std::string::npos) << run.Output;
+}
+
+TEST(Demo, DriverThatFailsToLoadIsReportedInTheForm) {
+  // vcl35.dll lies beside the demo, so the chooser lists it; it has no OpenGL entries.
+  DemoRun run = RunDemo("--choose vcl35.dll --frames 1");
+  EXPECT_EQ(run.ExitCode, 1u) << run.Output;
+  EXPECT_TRUE(run.Has("chosen: vcl35.dll - ")) << run.Output;
+  std::string err = run.Line("OnGLError: ");
+  EXPECT_EQ(err.find("Error loading library "), 0u) << run.Output;
+  EXPECT_NE(err.find("\\vcl35.dll"), std::string::npos) << run.Output;
+  EXPECT_TRUE(run.Has("error: 0 of 1 frames drawn")) << run.Output;
+  // The status line of the form, read back from its window, carries the message.
+  EXPECT_NE(run.Line("status: ").find("Driver error: " + err), std::string::npos) << run.Output;
+}
+
+TEST(Demo, ChoosingAWorkingDriverAfterAFailedOneDrawsAgain) {
+  DemoRun run = RunDemo("--choose vcl35.dll --choose opengl32.dll --frames 2");
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  EXPECT_TRUE(run.Has("OnGLError: Error loading library ")) << run.Output;
+  EXPECT_TRUE(run.Has("chosen: opengl32.dll - ")) << run.Output;
+  EXPECT_TRUE(run.Has("frames: 2 at 640 x 480")) << run.Output;
+  EXPECT_EQ(run.Line("status: ").find("Driver error"), std::string::npos) << run.Output;
+}
+
+TEST(Demo, BadOptionsAreRefusedAndTouchNothing) {
+  // A picture from before must survive every refused run.
+  const char* keep = "demo_test_keep.png";
+  {
+    FILE* f = std::fopen(keep, "wb");
+    ASSERT_TRUE(f);
+    std::fputs("old picture", f);
+    std::fclose(f);
+  }
+  struct Case {
+    const char* args;
+    DWORD exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--frames 0 --snapshot demo_test_keep.png", 2, "--frames needs a whole number from 1 to 1000000, not '0'"},
+      {"--frames 5x --snapshot demo_test_keep.png", 2, "--frames needs a whole number from 1 to 1000000, not '5x'"},
+      {"--snapshot demo_test_keep.png --click 10", 2, "--click needs X,Y (two whole numbers from 0), not '10'"},
+      {"--snapshot demo_test_keep.png --click -1,5", 2, "--click needs X,Y (two whole numbers from 0), not '-1,5'"},
+      {"--snapshot demo_test_keep.png --frames", 2, "--frames needs a value"},
+      {"--snapshot demo_test_keep.png --fast", 2, "unknown option '--fast'"},
+      {"--snapshot demo_test_keep.png --choose nosuchdriver", 2,
+       "error: no driver in the list begins with 'nosuchdriver'"},
+      {"--frames 1 --snapshot no_such_dir\\out.png", 1, "error: cannot write no_such_dir\\out.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    DemoRun run = RunDemo(c.args);
+    EXPECT_EQ(run.ExitCode, c.exitCode) << run.Output;
+    EXPECT_TRUE(run.Has(c.message)) << run.Output;
+  }
+  FILE* f = std::fopen(keep, "rb");
+  ASSERT_TRUE(f);
+  char text[32] = "";
+  std::fgets(text, sizeof text, f);
+  std::fclose(f);
+  EXPECT_STREQ(text, "old picture");
+  DeleteFileA(keep);
+}
