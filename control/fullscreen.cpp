@@ -1,23 +1,190 @@
 // TDrevik's full-screen mode for 3dfx drivers: subclassing of the parent form, confinement of
-// the mouse while the form is active, and the restoring of everything when the mode ends.
-// For now each operation leaves the desktop, the form and the control as they are.
+// the mouse while the form is active, and the giving back of the desktop, the form's window
+// procedure and the control's size when the mode ends.
 #include "control/control.h"
+#include "control/mousemap.h"
+#include "driver/driver.h"
 
-void TDrevik::EnterMode() {}
+#include <algorithm>
+#include <vector>
 
-void TDrevik::ExitMode() {}
+namespace {
 
-void TDrevik::ClipMouse() {}
+// On the subclassed window: the control that owns the mode there, and the window procedure
+// that was installed before FormWndProc.
+const char SubclassProp[] = "DrevikSubclass";
+const char OldWndProcProp[] = "DrevikOldWndProc";
 
-void TDrevik::UnclipMouse() {}
+// Controls that hold a form subclassed or the mouse confined, so that LeaveFullScreenModes can
+// give everything back before the package's code, FormWndProc among it, goes away. Allocated
+// while not empty and never a static object, so that no destructor of this file runs before
+// the package's finalization has used it.
+std::vector<TDrevik*>* Engaged = nullptr;
+
+void KeepTrack(TDrevik* Control, bool IsEngaged) {
+  if (IsEngaged) {
+    if (!Engaged) Engaged = new std::vector<TDrevik*>;
+    if (std::find(Engaged->begin(), Engaged->end(), Control) == Engaged->end())
+      Engaged->push_back(Control);
+  } else if (Engaged) {
+    Engaged->erase(std::remove(Engaged->begin(), Engaged->end(), Control), Engaged->end());
+    if (Engaged->empty()) {
+      delete Engaged;
+      Engaged = nullptr;
+    }
+  }
+}
+
+// Window procedures as SetWindowLongA and GetWindowLongA hold them.
+LONG ProcAsLong(const void* Proc) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(Proc)); }
+
+// The screen's and the control's sizes and the control's client origin on the screen.
+MouseGeometry ReadGeometry(TDrevik* Control) {
+  MouseGeometry g;
+  g.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  g.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  g.Width = Control->Width();
+  g.Height = Control->Height();
+  g.Origin.x = 0;
+  g.Origin.y = 0;
+  ClientToScreen(Control->Handle(), &g.Origin);
+  return g;
+}
+
+// The three mouse parameters: first threshold, second threshold, acceleration. Profile flags
+// 0: the change is neither stored in the user profile nor broadcast.
+struct MouseParams {
+  int Value[3];
+};
+MouseParams GetMouseParams() {
+  MouseParams m = {{0, 0, 0}};
+  SystemParametersInfoA(SPI_GETMOUSE, 0, m.Value, 0);
+  return m;
+}
+void SetMouseParams(MouseParams m) { SystemParametersInfoA(SPI_SETMOUSE, 0, m.Value, 0); }
+
+}  // namespace
+
+void TDrevik::EnterMode() {
+  if (FFormHandle) return;
+  if (!IsDriver3dfx()) return;
+  TForm* form = GetParentForm(this);
+  HWND wnd = form ? form->Handle() : Handle();
+  // Another control owns the mode on this window.
+  if (GetPropA(wnd, SubclassProp)) return;
+  // Set before FormWndProc is installed, so that its first message finds the control.
+  SetPropA(wnd, SubclassProp, this);
+  // Still present when FormWndProc stayed in the chain under a foreign procedure: it is not
+  // installed twice.
+  if (!GetPropA(wnd, OldWndProcProp)) {
+    LONG old = SetWindowLongA(wnd, GWL_WNDPROC, ProcAsLong(reinterpret_cast<void*>(FormWndProc)));
+    SetPropA(wnd, OldWndProcProp, reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(old)));
+  }
+  FFormHandle = wnd;
+  KeepTrack(this, true);
+  // Confined at once, whether or not the form is active now.
+  ClipMouse();
+}
+
+void TDrevik::ExitMode() {
+  UnclipMouse();
+  if (FSizeSaved) {
+    SetWidth(FSavedWidth);
+    SetHeight(FSavedHeight);
+    SetAlign(FSavedAlign);
+    FSizeSaved = false;
+  }
+  if (!FFormHandle) return;
+  // A window that lost the property, or whose property names another control, is left alone.
+  if (GetPropA(FFormHandle, SubclassProp) == this) {
+    HANDLE old = GetPropA(FFormHandle, OldWndProcProp);
+    // A procedure that another party installed on top of FormWndProc still forwards to it:
+    // then FormWndProc and the saved procedure stay, and FormWndProc goes on passing every
+    // message to the saved one.
+    bool ours = GetWindowLongA(FFormHandle, GWL_WNDPROC) ==
+                ProcAsLong(reinterpret_cast<void*>(FormWndProc));
+    if (ours) SetWindowLongA(FFormHandle, GWL_WNDPROC, ProcAsLong(old));
+    RemovePropA(FFormHandle, SubclassProp);
+    if (ours) RemovePropA(FFormHandle, OldWndProcProp);
+  }
+  FFormHandle = 0;
+  KeepTrack(this, FMouseClipped);
+}
+
+// ClipMouse and UnclipMouse are the two halves of one change of the desktop: the clip
+// rectangle and the acceleration taken here are the ones given back there.
+void TDrevik::ClipMouse() {
+  if (FMouseClipped) return;
+  MouseGeometry g = ReadGeometry(this);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  POINT mapped = MapCursorIntoControl(cursor, g);
+  SetCursorPos(mapped.x, mapped.y);
+
+  GetClipCursor(&FSavedClipRect);
+  TPoint topLeft = ClientToScreen(TPoint(0, 0));
+  TPoint bottomRight = ClientToScreen(TPoint(g.Width, g.Height));
+  TRect clip(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+  ClipCursor(&clip);
+
+  MouseParams mouse = GetMouseParams();
+  FSavedMouseAccel = mouse.Value[2];
+  mouse.Value[2] = ScaleMouseAcceleration(mouse.Value[2], g.Width, g.ScreenWidth);
+  SetMouseParams(mouse);
+  FMouseClipped = true;
+  KeepTrack(this, true);
+}
+
+void TDrevik::UnclipMouse() {
+  if (!FMouseClipped) return;
+  MouseParams mouse = GetMouseParams();
+  mouse.Value[2] = FSavedMouseAccel;
+  SetMouseParams(mouse);
+  ClipCursor(&FSavedClipRect);
+
+  // Without a window (reading Handle would create one again) or without a size there is
+  // nothing to map by: the cursor stays put.
+  if (HandleAllocated()) {
+    MouseGeometry g = ReadGeometry(this);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    POINT mapped = MapCursorOutOfControl(cursor, g);
+    SetCursorPos(mapped.x, mapped.y);
+  }
+  FMouseClipped = false;
+  KeepTrack(this, FFormHandle != 0);
+}
 
 LRESULT TDrevik::SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARAM WParam,
                                   LPARAM LParam) {
+  if (Msg == WM_ACTIVATE) {
+    // The low word is WA_ACTIVE, WA_CLICKACTIVE or WA_INACTIVE; the minimized state in the
+    // high word does not matter.
+    if (LOWORD(WParam) != WA_INACTIVE) ClipMouse();
+    else UnclipMouse();
+  }
+  // Every message goes on unchanged, and its result comes back unchanged.
   return CallWindowProcA(reinterpret_cast<WNDPROC>(PrevWndProc), Wnd, Msg, WParam, LParam);
 }
 
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  auto* owner = static_cast<TDrevik*>(GetPropA(Wnd, SubclassProp));
+  auto prev = reinterpret_cast<FARPROC>(GetPropA(Wnd, OldWndProcProp));
+  if (owner) return owner->SubclassFormProc(prev, Wnd, Msg, WParam, LParam);
+  if (prev) return CallWindowProcA(reinterpret_cast<WNDPROC>(prev), Wnd, Msg, WParam, LParam);
   return DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 
-void LeaveFullScreenModes() {}
+void LeaveFullScreenModes() {
+  // Unmapping the package while a form's window procedure is FormWndProc would crash the form
+  // at its next message, and would leave the desktop confined. Last engaged, first given
+  // back, so that each control restores the values that were in force when it took them.
+  // ExitMode takes each control off the list; the explicit removal keeps the loop finite
+  // should an event handler run by the size change confine the mouse again.
+  while (Engaged) {
+    TDrevik* control = Engaged->back();
+    control->ExitMode();
+    control->UnclipMouse();
+    KeepTrack(control, false);
+  }
+}
