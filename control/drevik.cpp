@@ -53,6 +53,9 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
 TDrevik::~TDrevik() {
   UnclipMouse();
   InvalidateGLHandle();
+  // A mode entered without a context (EnterMode called directly) would leave the form's
+  // window procedure pointing at a control that no longer exists.
+  if (FFormHandle) ExitMode();
   // Only a control that loaded the driver gives it back.
   if (FDriverHandle) {
     UnloadDriver();

@@ -18,6 +18,9 @@ void TDrevik::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_DESTROY:
       InvalidateGLHandle();
+      // The mode normally ends with the context; one entered or confined without a context
+      // ends with the window too.
+      if (FFormHandle || FMouseClipped) ExitMode();
       if (FDC) ReleaseDC(Handle(), FDC);
       FDC = 0;
       break;

@@ -758,3 +758,26 @@ TEST_F(FullScreenTest, UnloadingThePackageLeavesEveryMode) {
   Delete(onForm);
   ExpectDesktopGivenBack();
 }
+
+// EnterMode is public: a mode entered without a context still ends with the control's window
+// and with the control, and leaves no form pointing at a control that is gone.
+TEST_F(FullScreenTest, ModeEnteredWithoutAContextEndsWithTheWindowAndTheControl) {
+  for (bool destroyWindowOnly : {true, false}) {
+    SCOPED_TRACE(destroyWindowOnly ? "the control's window is destroyed" : "the control is destroyed");
+    TDrevik* c = NewControl();
+    Paint(c);
+    c->InvalidateGLHandle();  // the driver stays loaded, so the mode can be entered again
+    ASSERT_FALSE(c->IsOn());
+    c->EnterMode();
+    ASSERT_EQ(Prop(form->Handle(), kSubclass), c);
+    // The context's deletion put back the control's own size.
+    ASSERT_EQ(Clip(), TRect(kOrigin.x, kOrigin.y, kOrigin.x + 100, kOrigin.y + 100));
+    if (destroyWindowOnly) c->DestroyHandle();
+    else Delete(c);
+    ExpectDesktopGivenBack();
+    ExpectFormGivenBack();
+    if (destroyWindowOnly) Delete(c);
+    // Messages to the form still work: no stale control is called.
+    EXPECT_EQ(SendMessageA(form->Handle(), WM_APP, 2, 3), 5);
+  }
+}
