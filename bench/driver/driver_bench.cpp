@@ -11,6 +11,7 @@
 
 #include "Drevik.h"
 #include "driver/driver.h"
+#include "gl_window.h"
 #include "recording.h"
 
 namespace {
@@ -122,52 +123,6 @@ void Measure(const char* label, int mixes, int callsPerMix) {
               "   (%+.2f ns/call)\n",
               label, nsWrapped, nsDirect, nsWrapped / nsDirect, nsWrapped - nsDirect);
 }
-
-// A hidden window of Wine's opengl32 with its context current, made through the dvk functions.
-class GLWindow {
- public:
-  GLWindow() {
-    WNDCLASSA wc = {};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DriverBench";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA("DriverBench", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-    dc_ = window_ ? GetDC(window_) : nullptr;
-    if (!dc_ || !LoadDriver("opengl32.dll")) return;
-    loaded_ = true;
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 24;
-    pfd.cDepthBits = 16;
-    const int format = dvkChoosePixelFormat(dc_, &pfd);
-    if (!format || !dvkSetPixelFormat(dc_, format, &pfd)) return;
-    rc_ = dvkCreateContext(dc_);
-    current_ = rc_ && dvkMakeCurrent(dc_, rc_);
-  }
-  ~GLWindow() {
-    if (rc_) {
-      dvkMakeCurrent(nullptr, nullptr);
-      dvkDeleteContext(rc_);
-    }
-    if (loaded_) UnloadDriver();
-    if (dc_) ReleaseDC(window_, dc_);
-    if (window_) DestroyWindow(window_);
-  }
-  bool current() const { return current_; }
-
- private:
-  HWND window_ = nullptr;
-  HDC dc_ = nullptr;
-  HGLRC rc_ = nullptr;
-  bool loaded_ = false;
-  bool current_ = false;
-};
 
 }  // namespace
 

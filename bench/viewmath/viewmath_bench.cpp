@@ -13,6 +13,7 @@
 
 #include "Drevik.h"
 #include "driver/driver.h"
+#include "gl_window.h"
 
 namespace {
 
@@ -221,60 +222,6 @@ void RunUnProject(HMODULE glu)
 
 const GLenum kModelView = 0x1700;        // GL_MODELVIEW
 const GLenum kModelViewMatrix = 0x0BA6;  // GL_MODELVIEW_MATRIX
-
-// A hidden window with an OpenGL context of the real opengl32 made current, the driver bound
-// through the package's loader so that the dvk wrappers and glu32 reach the same module.
-class GLWindow {
- public:
-  GLWindow()
-  {
-    WNDCLASSA wc = {};
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ViewmathBench";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA("ViewmathBench", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr,
-                            wc.hInstance, nullptr);
-    dc_ = window_ ? GetDC(window_) : nullptr;
-    if (!dc_ || !LoadDriver("opengl32.dll"))
-      return;
-    loaded_ = true;
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 24;
-    pfd.cDepthBits = 16;
-    const int format = ChoosePixelFormat(dc_, &pfd);
-    if (!format || !SetPixelFormat(dc_, format, &pfd))
-      return;
-    rc_ = dvkCreateContext(dc_);
-    current_ = rc_ && dvkMakeCurrent(dc_, rc_);
-  }
-  ~GLWindow()
-  {
-    if (rc_) {
-      dvkMakeCurrent(nullptr, nullptr);
-      dvkDeleteContext(rc_);
-    }
-    if (loaded_)
-      UnloadDriver();
-    if (dc_)
-      ReleaseDC(window_, dc_);
-    if (window_)
-      DestroyWindow(window_);
-  }
-  bool current() const { return current_; }
-
- private:
-  HWND window_ = nullptr;
-  HDC dc_ = nullptr;
-  HGLRC rc_ = nullptr;
-  bool loaded_ = false;
-  bool current_ = false;
-};
 
 // The driver's model-view matrix after loading the identity and running call.
 template <class Call>

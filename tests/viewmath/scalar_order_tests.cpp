@@ -152,7 +152,7 @@ class MatrixSource {
     kKinds
   };
 
-  explicit MatrixSource(unsigned seed) : rng_(seed) {}
+  explicit MatrixSource(unsigned start) : rng_(start) {}
 
   double Element(Kind kind)
   {
