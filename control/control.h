@@ -17,5 +17,8 @@ LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Gives back the desktop and the forms of every control still in the full-screen mode; the
 // package's finalization calls it before the package's code goes away.
 void LeaveFullScreenModes();
+// Gives back the cursor clip and the mouse acceleration that controls still hold, and touches
+// no window: at the process's end the windows go with it, but the desktop's settings stay.
+void FreeConfinedMice();
 
 #endif  // DREVIK_CONTROL_CONTROL_H

@@ -188,3 +188,10 @@ void LeaveFullScreenModes() {
     KeepTrack(control, false);
   }
 }
+
+void FreeConfinedMice() {
+  if (!Engaged) return;
+  // UnclipMouse takes a control off the list that it walks; last confined, first given back.
+  std::vector<TDrevik*> controls(Engaged->rbegin(), Engaged->rend());
+  for (TDrevik* control : controls) control->UnclipMouse();
+}

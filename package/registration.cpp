@@ -25,4 +25,16 @@ DVK_API void WINAPI Register() {
   RegisterComponents("Ostrim", {TDrevik::StaticClass(), TGLICDList::StaticClass()});
 }
 
+// An application that loads the package with LoadLibrary, or links it directly, never runs
+// Finalize: the desktop is still given back when the package goes. At FreeLibrary the modes end
+// as at Finalize; at the process's end (Reserved non-null) only the desktop's settings are given
+// back, since the windows, the drivers and the framework go with the process.
+BOOL WINAPI DllMain(HINSTANCE, DWORD Reason, LPVOID Reserved) {
+  if (Reason == DLL_PROCESS_DETACH) {
+    if (Reserved) FreeConfinedMice();
+    else LeaveFullScreenModes();
+  }
+  return TRUE;
+}
+
 }  // extern "C"

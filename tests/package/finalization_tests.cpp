@@ -3,6 +3,7 @@
 // code they refer to goes away. Runs package_unload_probe.exe, which leaves that control behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -36,6 +37,24 @@ TEST(FinalizationTest, UnloadingGivesBackTheDesktopAndTheFormOfAControlLeftInFul
   EXPECT_EQ(s["after form window procedure"], s["before form window procedure"]);
   EXPECT_EQ(s["after form properties"], "none");
   EXPECT_EQ(s["after package"], "unloaded");
+}
+
+// A process that ends while its control is in the mode, with nothing unloaded or destroyed,
+// still leaves the desktop's cursor clip and mouse acceleration as they were.
+TEST(FinalizationTest, AProcessEndingInFullScreenModeGivesBackTheDesktop) {
+  ProgramRun run = RunProgram("\"" + BinDir() + "package_unload_probe.exe\" --exit");
+  ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+  std::map<std::string, std::string> s = ReadState(run.Out);
+  ASSERT_EQ(s.count("error"), 0u) << s["error"];
+  ASSERT_NE(s["mode clip"], s["before clip"]) << run.Out;
+  RECT clip = {};
+  GetClipCursor(&clip);
+  int mouse[3] = {0, 0, 0};
+  SystemParametersInfoA(SPI_GETMOUSE, 0, mouse, 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld %ld %ld %ld", clip.left, clip.top, clip.right, clip.bottom);
+  EXPECT_EQ(text, s["before clip"]);
+  EXPECT_EQ(std::to_string(mouse[2]), s["before acceleration"]);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // window procedure before the mode, during it and after the unload, one "key: value" a line.
 // The objects left behind point into the unloaded code, so the probe ends without running any
 // destructor or window procedure again (TerminateProcess).
+// With --exit the probe ends the process in the mode instead (ExitProcess, nothing unloaded or
+// destroyed first), and the caller reads the desktop afterwards.
 #include <cstdio>
+#include <string>
 
 #include "vcl.h"
 
@@ -28,7 +31,8 @@ void PrintState(const char* when) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool exitInMode = argc > 1 && std::string(argv[1]) == "--exit";
   try {
     Package = LoadPackage("Drevik.dll");
     RegisterPackage(Package);
@@ -49,6 +53,10 @@ int main() {
     InvalidateRect(control->Handle(), nullptr, FALSE);
     UpdateWindow(control->Handle());
     PrintState("mode");
+    if (exitInMode) {
+      std::fflush(stdout);
+      ExitProcess(0);
+    }
 
     UnloadPackage(Package);
     PrintState("after");
