@@ -222,6 +222,10 @@ TEST_F(Loader, ADifferentDriverWhileOneIsInUseIsRefusedAndTheBindingKept) {
   };
   HMODULE a = LoadDriver(rec::kFull);
   ASSERT_NE(a, nullptr);
+  // The last case is refused for its name alone: LoadLibraryA does give the bound module.
+  HMODULE sameUnder3dfxName = LoadLibraryA(cases[3].name);
+  ASSERT_EQ(sameUnder3dfxName, a);
+  FreeLibrary(sameUnder3dfxName);
   const DriverEntryTableT before = DriverEntryTable;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

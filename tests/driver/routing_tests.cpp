@@ -174,6 +174,33 @@ TEST_F(Routing, SwapWithA3dfxDriverAsksOnlyTheDriver) {
   }
 }
 
+// A 3dfx driver without "wglSwapBuffers": 0, although GDI32 could have swapped this window.
+TEST_F(Routing, SwapWithA3dfxDriverLackingTheEntryGivesZero) {
+  FormattedWindow w;
+  ASSERT_NE(SwapBuffers(w.dc), 0);
+  ASSERT_NE(LoadDriver("3DFX\\..\\recgl_nooptional.dll"), nullptr);  // the directory part reads 3dfx
+  ASSERT_TRUE(IsDriver3dfx());
+  EXPECT_EQ(dvkSwapBuffers(w.dc), 0);
+}
+
+// A released driver's slots keep their entries, yet with nothing bound the driver is not asked.
+TEST_F(Routing, AReleasedDriverIsNotAskedThoughItsSlotsStayFilled) {
+  FormattedWindow w;
+  TestWindow bare;
+  ASSERT_TRUE(w.set);
+  int other = w.format == 1 ? 2 : 1;
+  PIXELFORMATDESCRIPTOR out = {};
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  UnloadDriver();
+  for (int i = DriverIndex_SwapBuffers; i < DriverEntryCount; i++)
+    ASSERT_NE(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+  EXPECT_EQ(dvkChoosePixelFormat(nullptr, &pfd), 0);
+  EXPECT_EQ(dvkDescribePixelFormat(w.dc, 100000, sizeof out, &out), 0);
+  EXPECT_EQ(dvkSetPixelFormat(w.dc, other, &pfd), 0);
+  EXPECT_EQ(dvkSwapBuffers(bare.dc), 0);
+  EXPECT_EQ(full.Count(), 0);
+}
+
 TEST_F(Routing, SwapWithoutDriverOrEntryGivesGdiAnswerOrZero) {
   FormattedWindow ok;
   TestWindow bare;
