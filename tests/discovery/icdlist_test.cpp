@@ -291,6 +291,8 @@ TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine)
        "endcut.dll - Vendor Inc OpenGL driver by  2.1.0"},
       {"nocut.dll", "Vendor Inc", "Generic OpenGL driver", "3.0", false,
        "nocut.dll - Vendor Inc Generic OpenGL driver 3.0"},
+      {"casecut.dll", "Vendor Inc", "vendor inc driver by for Vendor Inc", "1.0", false,
+       "casecut.dll - Vendor Inc vendor inc driver by for Vendor Inc 1.0"},
       {"emptycompany.dll", "", "OpenGL driver", "4.0", false, "emptycompany.dll -  OpenGL driver 4.0"},
       {"noversion.dll", "", "", "", false, "noversion.dll -   "},
       {"notranslation.dll", "", "", "", false, "notranslation.dll -   "},
@@ -302,6 +304,7 @@ TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine)
       {"version3dfx.dll", "Vendor Inc", "OpenGL driver", "1.0 3dFX build", true,
        "version3dfx.dll - Vendor Inc OpenGL driver 1.0 3dFX build"},
       {"3dfxgl.dll", "Vendor Inc", "OpenGL driver", "1.0", false, "3dfxgl.dll - Vendor Inc OpenGL driver 1.0"},
+      {"cut3dfx.dll", "Vendor Inc", "dfx OpenGL driver", "1.0", false, "cut3dfx.dll - Vendor Inc dfx OpenGL driver 1.0"},
       {"firsttranslation.dll", "Anbieter GmbH", "OpenGL-Treiber", "5.0 Deutsch", false,
        "firsttranslation.dll - Anbieter GmbH OpenGL-Treiber 5.0 Deutsch"},
   };
@@ -448,6 +451,46 @@ TEST(GLICDListLifecycle, QueriesAfterTheFirstWalkNoDirectory)
 
   list.DeleteList();
   EXPECT_EQ(list.GetCount(), 2) << "the next query after DeleteList walks again";
+}
+
+// A Windows directory that a test chose; the system directory stays out of the default path.
+std::string ChosenWindowsDirectory;
+UINT WINAPI ChosenDirectoryQuery(LPSTR buffer, UINT size)
+{
+  if (ChosenWindowsDirectory.size() >= size) return static_cast<UINT>(ChosenWindowsDirectory.size() + 1);
+  lstrcpyA(buffer, ChosenWindowsDirectory.c_str());
+  return static_cast<UINT>(ChosenWindowsDirectory.size());
+}
+
+TEST(GLICDListLifecycle, EveryQueryBuildsTheListAndKeepsIt)
+{
+  struct Query {
+    const char* name;
+    void (*call)(TGLICDList&);
+  };
+  const Query queries[] = {
+      {"BuildList", [](TGLICDList& l) { l.BuildList(); }},
+      {"GetCount", [](TGLICDList& l) { l.GetCount(); }},
+      {"GetDetail", [](TGLICDList& l) { l.GetDetail(0); }},
+      {"GetList", [](TGLICDList& l) { l.GetList(); }},
+      {"FilenameToIndex", [](TGLICDList& l) { l.FilenameToIndex("opennone.dll"); }},
+  };
+  int n = 0;
+  for (const Query& q : queries) {
+    for (bool defaultPath : {true, false}) {
+      SCOPED_TRACE(std::string(q.name) + (defaultPath ? " on a new component" : " after SetSearchPath"));
+      ScratchDirectory directory("first-query-" + std::to_string(n++));
+      const std::string first = directory.Put("frontcut.dll", "openfirst.dll");
+      ChosenWindowsDirectory = directory.Path();
+      DirectoryQueries queries(ChosenDirectoryQuery, FailingQuery);
+      TGLICDList list(nullptr);
+      if (!defaultPath) SetPath(list, {directory.Path() + "\\open*.dll"});
+      q.call(list);
+      directory.Put("endcut.dll", "openlater.dll");
+      EXPECT_GE(IndexOfFile(list, first), 0);
+      EXPECT_EQ(IndexOfFile(list, directory.Path() + "\\openlater.dll"), -1) << "walked again by a later query";
+    }
+  }
 }
 
 TEST(GLICDListLifecycle, SetSearchPathWalksTheNewPath)
