@@ -333,4 +333,40 @@ TEST_F(ControlTest, A3dfxDriverGetsTheFixedScreenSizeBeforeThePixelFormat) {
   fx.OnCall(nullptr);
 }
 
+// A creation that fails after the 3dfx size was applied keeps it: deleting while off does not
+// put it back, and the later successful creation does not save the applied size over the
+// former one, so deleting that context restores the size from before the first attempt.
+TEST_F(ControlTest, A3dfxSizeAppliedByAFailedCreationStaysAndIsSavedOnce) {
+  rec::Driver fx(rec::k3dfxFile);
+  ASSERT_TRUE(fx.ok());
+  fx.Reset();
+  fx.SetResult("wglChoosePixelFormat", DriverFormat);
+  fx.SetResult("wglCreateContext", 0ull);
+  TProbeDrevik* control = NewControl("dc", rec::k3dfxFile);
+  control->SetScreenSize(ss640x480);
+  control->SetBounds(0, 0, 150, 120);
+  control->SetAlign(alLeft);
+  const TPoint former(control->Width(), control->Height());
+
+  Paint(control);
+  EXPECT_EQ(errors, std::vector<std::string>{"Error creating context"});
+  EXPECT_FALSE(control->IsOn());
+  EXPECT_EQ(TPoint(control->Width(), control->Height()), TPoint(640, 480));
+  EXPECT_EQ(control->Align(), alNone);
+
+  control->InvalidateGLHandle();
+  EXPECT_EQ(TPoint(control->Width(), control->Height()), TPoint(640, 480));
+  EXPECT_EQ(control->Align(), alNone);
+
+  fx.SetResult("wglCreateContext", DefaultContext);
+  Paint(control);
+  ASSERT_TRUE(control->IsOn());
+  EXPECT_EQ(TPoint(control->Width(), control->Height()), TPoint(640, 480));
+  control->SetGLDepthBits(24);
+  EXPECT_FALSE(control->IsOn());
+  EXPECT_EQ(TPoint(control->Width(), control->Height()), former);
+  EXPECT_EQ(control->Align(), alLeft);
+  delete control;
+}
+
 }  // namespace
