@@ -206,6 +206,9 @@ TEST_F(ViewingFunctions, PickMatrixMapsTheRegionOntoTheViewport)
     // a negative size mirrors the region and is passed on
     {"negative width", 100, 50, -4, 6, {10, 20, 640, 480}, -160, 80, -115, 70},
     {"negative height", 100, 50, 4, -6, {10, 20, 640, 480}, 160, -80, 115, -70},
+    // x is no single-precision value: rounded first, it would be 320 and tx would come out 0
+    {"rounded once, after the double arithmetic", 320 + 0x1p-26, 240, 1, 2, {0, 0, 640, 480},
+     640, 240, -0x1p-25f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
