@@ -67,6 +67,34 @@ TEST_F(ControlTest, EraseBackgroundNeverReachesTheFramework) {
   EXPECT_EQ(Take(), Log{});
 }
 
+TEST_F(ControlTest, MouseMessagesFireTheInheritedEventsAndMakeNoCall) {
+  using Self = std::remove_pointer_t<decltype(this)>;
+  TProbeDrevik* control = NewControl();
+  control->OnMouseDown = TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+    static_cast<Self*>(self)->log.push_back("OnMouseDown " + std::to_string(int(b)) + " " +
+                                                   std::to_string(x) + "," + std::to_string(y));
+  });
+  control->OnMouseMove = TMouseMoveEvent(this, [](void* self, TObject*, TShiftState, int x, int y) {
+    static_cast<Self*>(self)->log.push_back("OnMouseMove " + std::to_string(x) + "," + std::to_string(y));
+  });
+  control->OnMouseUp = TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+    static_cast<Self*>(self)->log.push_back("OnMouseUp " + std::to_string(int(b)) + " " +
+                                                   std::to_string(x) + "," + std::to_string(y));
+  });
+  // Off and on alike.
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    if (on) Paint(control);
+    ASSERT_EQ(control->IsOn(), on);
+    Take();
+    HWND wnd = control->Handle();
+    SendMessageA(wnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(12, 34));
+    SendMessageA(wnd, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(20, 40));
+    SendMessageA(wnd, WM_RBUTTONUP, 0, MAKELPARAM(21, 41));
+    EXPECT_EQ(Take(), (Log{"OnMouseDown 1 12,34", "OnMouseMove 20,40", "OnMouseUp 1 21,41"}));
+  }
+}
+
 TEST_F(ControlTest, WindowDestructionDeletesTheContextAndANewWindowMakesItAgain) {
   TProbeDrevik* control = NewControl();
   Paint(control);
