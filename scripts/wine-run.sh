@@ -28,13 +28,15 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 189); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    if kill -0 $pid 2>/dev/null && [ -e /tmp/.X11-unix/X$n ]; then started_x=$pid; export DISPLAY=:$n; break; fi
-  done
+  # Xvfb picks a free display itself and writes its number once it is ready, so two runs side by
+  # side never share (and later lose) one display.
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 200); do [ -s "$numfile" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  n=$(head -n 1 "$numfile" 2>/dev/null)
+  rm -f "$numfile"
+  if [ -n "$n" ] && kill -0 $pid 2>/dev/null; then started_x=$pid; export DISPLAY=:$n; fi
   [ -n "$started_x" ] || { echo "wine-run: could not start Xvfb" >&2; exit 2; }
 fi
 
