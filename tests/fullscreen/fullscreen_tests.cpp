@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "control/mousemap.h"
 #include "recording.h"
 
 void PrintTo(const TRect& r, std::ostream* os) {
@@ -82,8 +83,13 @@ struct Seen {
   TRect ClipAtArrival;
 };
 
+// A WM_ACTIVATE sent by a test with this LParam is answered with kActivateAnswer.
+const LPARAM kActivateMarker = 0x5A5A;
+const LRESULT kActivateAnswer = 0x6B6B;
+
 // A form that notes WM_ACTIVATE and application messages and answers an application message
-// with WParam + LParam, so that a result changed on the way back would show.
+// with WParam + LParam (and a marked WM_ACTIVATE with kActivateAnswer), so that a result
+// changed on the way back would show.
 class TProbeForm : public TForm {
   VCL_CLASS(TProbeForm, TForm)
   explicit TProbeForm(TComponent* AOwner) : TForm(AOwner) {}
@@ -94,6 +100,8 @@ class TProbeForm : public TForm {
     if (!watched) return;
     Log.push_back({Message.Msg, Message.WParam, Message.LParam, clip});
     if (Message.Msg >= WM_APP) Message.Result = Message.WParam + Message.LParam;
+    if (Message.Msg == WM_ACTIVATE && Message.LParam == kActivateMarker)
+      Message.Result = kActivateAnswer;
   }
   std::vector<Seen> Log;
 };
@@ -494,14 +502,14 @@ TEST_F(FullScreenTest, ActivationMessagesPassThroughUnchanged) {
       {MAKEWPARAM(WA_INACTIVE, 1), false}, {MAKEWPARAM(WA_CLICKACTIVE, 1), true},
       {MAKEWPARAM(WA_ACTIVE, 1), true},
   };
-  const LPARAM marker = 0x5A5A;
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "wParam " << std::hex << k.WParam);
     form->Log.clear();
-    SendMessageA(form->Handle(), WM_ACTIVATE, k.WParam, marker);
+    EXPECT_EQ(SendMessageA(form->Handle(), WM_ACTIVATE, k.WParam, kActivateMarker),
+              kActivateAnswer);
     ASSERT_EQ(form->Log.size(), 1u);
     EXPECT_EQ(form->Log[0].WParam, k.WParam);
-    EXPECT_EQ(form->Log[0].LParam, marker);
+    EXPECT_EQ(form->Log[0].LParam, kActivateMarker);
     EXPECT_EQ(form->Log[0].ClipAtArrival, k.Confined ? kControlRect : kFullScreen);
     EXPECT_EQ(Mouse(), k.Confined ? WithAcceleration(1) : before);
   }
@@ -780,4 +788,159 @@ TEST_F(FullScreenTest, ModeEnteredWithoutAContextEndsWithTheWindowAndTheControl)
     // Messages to the form still work: no stale control is called.
     EXPECT_EQ(SendMessageA(form->Handle(), WM_APP, 2, 3), 5);
   }
+}
+
+// The mode is entered after the clear colour is set and before OnGLInit runs, and left only
+// after the context has been deleted.
+TEST_F(FullScreenTest, ModeEnteredBeforeOnGLInitAndLeftAfterTheContextIsDeleted) {
+  TDrevik* c = NewControl();
+  struct Moment {
+    std::string What;
+    bool Subclassed;
+    TRect ClipThen;
+    int AccelThen;
+  };
+  std::vector<Moment> seen;
+  std::function<void(const char*)> note = [&](const char* what) {
+    seen.push_back({what, Prop(form->Handle(), kSubclass) == c, Clip(), Mouse()[2]});
+  };
+  rec.OnCall([&](const RecCall& call) {
+    std::string name = call.name;
+    if (name == "glClearColor" || name == "wglDeleteContext") note(call.name);
+  });
+  c->SetOnGLInit(TNotifyEvent(&note, [](void* self, TObject*) {
+    (*static_cast<std::function<void(const char*)>*>(self))("OnGLInit");
+  }));
+  c->SetColor(clWhite);  // paints at once
+  Paint(c);
+  ASSERT_TRUE(c->GetIsOn());
+  c->SetGLColorBits(16);
+  rec.OnCall(nullptr);
+  c->SetOnGLInit(TNotifyEvent());
+  ASSERT_EQ(seen.size(), 3u);
+  const struct {
+    const char* What;
+    bool Subclassed;
+    TRect ClipThen;
+    int AccelThen;
+  } expected[] = {
+      {"glClearColor", false, kFullScreen, 2},
+      {"OnGLInit", true, kControlRect, 1},
+      {"wglDeleteContext", true, kControlRect, 1},
+  };
+  for (size_t i = 0; i < seen.size(); i++) {
+    SCOPED_TRACE(expected[i].What);
+    EXPECT_EQ(seen[i].What, expected[i].What);
+    EXPECT_EQ(seen[i].Subclassed, expected[i].Subclassed);
+    EXPECT_EQ(seen[i].ClipThen, expected[i].ClipThen);
+    EXPECT_EQ(seen[i].AccelThen, expected[i].AccelThen);
+  }
+  ExpectFormGivenBack();
+  ExpectDesktopGivenBack();
+}
+
+// A creation that fails after the 3dfx size was applied keeps it applied; the next, successful
+// creation does not save it again, so deleting that context puts back the size from before.
+TEST_F(FullScreenTest, SizeAppliedByAFailedCreationIsSavedOnlyOnce) {
+  rec.SetResult("wglCreateContext", 0ull);
+  TDrevik* c = NewControl(rec::k3dfxFile, ss800x600);
+  c->SetBounds(0, 0, 150, 120);
+  Paint(c);
+  ASSERT_FALSE(c->GetIsOn());
+  EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(800, 600));
+  ExpectFormGivenBack();
+
+  rec.Reset();
+  rec.SetResult("wglChoosePixelFormat", DriverFormat);
+  Paint(c);
+  ASSERT_TRUE(c->GetIsOn());
+  EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(800, 600));
+  EXPECT_EQ(Clip(), TRect(100, 50, 900, 650));
+  c->SetGLColorBits(16);
+  EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(150, 120));
+  ExpectFormGivenBack();
+  ExpectDesktopGivenBack();
+}
+
+// The mapping in signed 32-bit arithmetic truncating toward zero (a cursor on a screen left of
+// or above the primary one), and the acceleration scaled in unsigned 32-bit arithmetic.
+TEST(MouseArithmetic, MappingTruncatesTowardZeroAndScalingIsUnsigned) {
+  MouseGeometry g;
+  g.ScreenWidth = 1024;
+  g.ScreenHeight = 768;
+  g.Width = 640;
+  g.Height = 480;
+  g.Origin = kOrigin;
+  const struct {
+    TPoint Screen, Control;
+  } into[] = {
+      {kCentre, TPoint(420, 290)},                  // the worked example
+      {TPoint(-1, -1), kOrigin},                    // -0.625 to 0, not -1
+      {TPoint(-1023, -767), TPoint(-539, -429)},    // -639.375 to -639, -479.375 to -479
+  };
+  for (const auto& k : into) {
+    SCOPED_TRACE(testing::Message() << k.Screen.x << "," << k.Screen.y);
+    EXPECT_EQ(TPoint(MapCursorIntoControl(k.Screen, g)), k.Control);
+  }
+  const struct {
+    TPoint Control, Screen;
+  } out[] = {
+      {TPoint(420, 290), kCentre},
+      {TPoint(99, 49), TPoint(-1, -1)},             // -1.6 to -1, not -2
+      {TPoint(741, 531), TPoint(1025, 769)},
+  };
+  for (const auto& k : out) {
+    SCOPED_TRACE(testing::Message() << k.Control.x << "," << k.Control.y);
+    EXPECT_EQ(TPoint(MapCursorOutOfControl(k.Control, g)), k.Screen);
+  }
+  const struct {
+    int Accel, Width, ScreenWidth, Scaled;
+  } accel[] = {
+      {2, 640, 1024, 1},
+      {1, 640, 1024, 0},
+      {-1, 640, 1024, 4194303},  // 0xFFFFFFFF * 640 wraps to 2^32 - 640
+      {8388608, 512, 1024, 0},   // 2^23 * 512 wraps to 0
+  };
+  for (const auto& k : accel) {
+    SCOPED_TRACE(testing::Message() << k.Accel << " * " << k.Width << " / " << k.ScreenWidth);
+    EXPECT_EQ(ScaleMouseAcceleration(k.Accel, k.Width, k.ScreenWidth), k.Scaled);
+  }
+}
+
+// ExitMode leaves alone a window whose "DrevikSubclass" names another control or is gone: the
+// mouse is freed and the size put back, yet FormWndProc and "DrevikOldWndProc" stay, and
+// FormWndProc forwards to the saved procedure until an owner leaves the mode normally.
+TEST_F(FullScreenTest, WindowNamingAnotherControlOrNoneIsLeftAlone) {
+  TDrevik* first = NewControl();
+  Paint(first);
+  const LONG formWndProc = WndProcOf(form->Handle());
+  RemovePropA(form->Handle(), kSubclass);
+  first->UnclipMouse();
+  TDrevik* second = NewControl(rec::k3dfxFile, ss512x384);
+  Paint(second);
+  ASSERT_EQ(Prop(form->Handle(), kSubclass), second);
+  EXPECT_EQ(WndProcOf(form->Handle()), formWndProc) << "FormWndProc installed a second time";
+  const TRect secondRect(100, 50, 612, 434);
+  EXPECT_EQ(Clip(), secondRect);
+
+  first->ExitMode();  // the property names the second control
+  EXPECT_EQ(TPoint(first->Width(), first->Height()), TPoint(100, 100));
+  EXPECT_EQ(Prop(form->Handle(), kSubclass), second);
+  EXPECT_EQ(AsLong(Prop(form->Handle(), kOldWndProc)), formProc);
+  EXPECT_EQ(WndProcOf(form->Handle()), formWndProc);
+  EXPECT_EQ(Clip(), secondRect);
+
+  RemovePropA(form->Handle(), kSubclass);
+  second->ExitMode();  // the property is gone
+  ExpectDesktopGivenBack();
+  EXPECT_EQ(AsLong(Prop(form->Handle(), kOldWndProc)), formProc);
+  EXPECT_EQ(WndProcOf(form->Handle()), formWndProc);
+  EXPECT_EQ(SendMessageA(form->Handle(), WM_APP + 3, 4, 5), 9);
+
+  // Entered again on the FormWndProc still installed, and then left normally.
+  second->EnterMode();
+  EXPECT_EQ(Prop(form->Handle(), kSubclass), second);
+  Delete(second);
+  ExpectFormGivenBack();
+  ExpectDesktopGivenBack();
 }

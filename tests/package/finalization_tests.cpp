@@ -21,22 +21,27 @@ std::map<std::string, std::string> ReadState(const std::string& out) {
   return state;
 }
 
+// Unloaded through UnloadPackage (the package's finalization), or by FreeLibrary alone as an
+// application that loaded the package as a plain DLL does.
 TEST(FinalizationTest, UnloadingGivesBackTheDesktopAndTheFormOfAControlLeftInFullScreenMode) {
-  ProgramRun run = RunProgram("\"" + BinDir() + "package_unload_probe.exe\"");
-  ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
-  std::map<std::string, std::string> s = ReadState(run.Out);
-  ASSERT_EQ(s.count("error"), 0u) << s["error"];
-  ASSERT_EQ(s.count("after package"), 1u) << run.Out;
-  // The mode was on: the cursor confined to the control, the form subclassed.
-  EXPECT_NE(s["mode clip"], s["before clip"]) << run.Out;
-  EXPECT_NE(s["mode form window procedure"], s["before form window procedure"]);
-  EXPECT_EQ(s["mode form properties"], "set");
-  // After the unload everything is as before the mode, and the package is gone.
-  EXPECT_EQ(s["after clip"], s["before clip"]);
-  EXPECT_EQ(s["after acceleration"], s["before acceleration"]);
-  EXPECT_EQ(s["after form window procedure"], s["before form window procedure"]);
-  EXPECT_EQ(s["after form properties"], "none");
-  EXPECT_EQ(s["after package"], "unloaded");
+  for (const char* how : {"", " --freelibrary"}) {
+    SCOPED_TRACE(*how ? how : "UnloadPackage");
+    ProgramRun run = RunProgram("\"" + BinDir() + "package_unload_probe.exe\"" + how);
+    ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+    std::map<std::string, std::string> s = ReadState(run.Out);
+    ASSERT_EQ(s.count("error"), 0u) << s["error"];
+    ASSERT_EQ(s.count("after package"), 1u) << run.Out;
+    // The mode was on: the cursor confined to the control, the form subclassed.
+    EXPECT_NE(s["mode clip"], s["before clip"]) << run.Out;
+    EXPECT_NE(s["mode form window procedure"], s["before form window procedure"]);
+    EXPECT_EQ(s["mode form properties"], "set");
+    // After the unload everything is as before the mode, and the package is gone.
+    EXPECT_EQ(s["after clip"], s["before clip"]);
+    EXPECT_EQ(s["after acceleration"], s["before acceleration"]);
+    EXPECT_EQ(s["after form window procedure"], s["before form window procedure"]);
+    EXPECT_EQ(s["after form properties"], "none");
+    EXPECT_EQ(s["after package"], "unloaded");
+  }
 }
 
 // A process that ends while its control is in the mode, with nothing unloaded or destroyed,

@@ -4,7 +4,8 @@
 // The objects left behind point into the unloaded code, so the probe ends without running any
 // destructor or window procedure again (TerminateProcess).
 // With --exit the probe ends the process in the mode instead (ExitProcess, nothing unloaded or
-// destroyed first), and the caller reads the desktop afterwards.
+// destroyed first), and the caller reads the desktop afterwards. With --freelibrary it unloads
+// the package with FreeLibrary alone, without its finalization.
 #include <cstdio>
 #include <string>
 
@@ -32,7 +33,8 @@ void PrintState(const char* when) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool exitInMode = argc > 1 && std::string(argv[1]) == "--exit";
+  std::string how = argc > 1 ? argv[1] : "";
+  bool exitInMode = how == "--exit";
   try {
     Package = LoadPackage("Drevik.dll");
     RegisterPackage(Package);
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
       ExitProcess(0);
     }
 
-    UnloadPackage(Package);
+    if (how == "--freelibrary") FreeLibrary(Package);
+    else UnloadPackage(Package);
     PrintState("after");
   } catch (const std::exception& e) {
     std::printf("error: %s\n", e.what());
