@@ -116,7 +116,7 @@ void TDrevik::ExitMode() {
 void TDrevik::ClipMouse() {
   if (FMouseClipped) return;
   MouseGeometry g = ReadGeometry(this);
-  POINT cursor;
+  POINT cursor = {0, 0};
   GetCursorPos(&cursor);
   POINT mapped = MapCursorIntoControl(cursor, g);
   SetCursorPos(mapped.x, mapped.y);
@@ -146,7 +146,7 @@ void TDrevik::UnclipMouse() {
   // nothing to map by: the cursor stays put.
   if (HandleAllocated()) {
     MouseGeometry g = ReadGeometry(this);
-    POINT cursor;
+    POINT cursor = {0, 0};
     GetCursorPos(&cursor);
     POINT mapped = MapCursorOutOfControl(cursor, g);
     SetCursorPos(mapped.x, mapped.y);
