@@ -1,4 +1,5 @@
 // Text, exception and path helpers of VCL35.
+#include "integer_text.h"
 #include "vcl.h"
 
 #include <cstdarg>
@@ -65,13 +66,11 @@ AnsiString IntToHex(long long Value, int Digits) {
   return FormatStr("%0*llX", Digits, static_cast<unsigned long long>(Value));
 }
 
-// Parses a 32-bit integer, decimal with an optional sign or "$" / "0x" hexadecimal.
-static bool ParseInt(const AnsiString& S, int& out) {
-  std::string s = Trim(S).StdString();
-  if (s.empty()) return false;
+bool ParseIntegerText(const AnsiString& Text, IntegerText& Out) {
+  std::string s = Trim(Text).StdString();
   size_t i = 0;
-  bool neg = false;
-  if (s[i] == '+' || s[i] == '-') { neg = s[i] == '-'; ++i; }
+  Out.Negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { Out.Negative = s[i] == '-'; ++i; }
   int base = 10;
   if (i < s.size() && s[i] == '$') { base = 16; ++i; }
   else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
@@ -87,13 +86,22 @@ static bool ParseInt(const AnsiString& S, int& out) {
     v = v * base + d;
     if (v > 0xFFFFFFFFull) return false;
   }
-  if (base == 10) {
-    if (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
-    out = neg ? int(-static_cast<long long>(v)) : int(v);
+  Out.Magnitude = v;
+  Out.Hex = base == 16;
+  return true;
+}
+
+// Parses a 32-bit integer, decimal with an optional sign or "$" / "0x" hexadecimal.
+static bool ParseInt(const AnsiString& S, int& out) {
+  IntegerText t;
+  if (!ParseIntegerText(S, t)) return false;
+  if (!t.Hex) {
+    if (t.Negative ? t.Magnitude > 0x80000000ull : t.Magnitude > 0x7FFFFFFFull) return false;
+    out = t.Negative ? int(-static_cast<long long>(t.Magnitude)) : int(t.Magnitude);
   } else {
     // Hexadecimal spells the 32 bits: $FFFFFFFF is -1.
-    out = int(static_cast<unsigned int>(v));
-    if (neg) out = -out;
+    out = int(static_cast<unsigned int>(t.Magnitude));
+    if (t.Negative) out = -out;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // Published properties of VCL35: property lists over the class chain, and the text of
 // each kind of value as form files and designers use it.
 #include "vcl.h"
+#include "integer_text.h"
 
 #include <algorithm>
 
@@ -91,26 +92,9 @@ AnsiString ParseStrText(const AnsiString& Text) {
 
 // An integer written in decimal (with sign) or as $hex / 0x hex, within 64 bits.
 static bool ParseWide(const AnsiString& Text, long long& out) {
-  std::string s = Trim(Text).StdString();
-  size_t i = 0;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
-  int base = 10;
-  if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-  else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
-  if (i >= s.size()) return false;
-  unsigned long long v = 0;
-  for (; i < s.size(); ++i) {
-    int d;
-    char c = s[i];
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull) return false;
-  }
-  out = neg ? -static_cast<long long>(v) : static_cast<long long>(v);
+  IntegerText t;
+  if (!ParseIntegerText(Text, t)) return false;
+  out = t.Negative ? -static_cast<long long>(t.Magnitude) : static_cast<long long>(t.Magnitude);
   return true;
 }
 
