@@ -4,6 +4,11 @@
 #ifndef DREVIK_H
 #define DREVIK_H
 
+/* The package's version. The build reads these three lines: they are the only place it stands. */
+#define DREVIK_VERSION_MAJOR 1
+#define DREVIK_VERSION_MINOR 0
+#define DREVIK_VERSION_PATCH 0
+
 #include <windows.h>
 
 #ifdef DREVIK_BUILD
