@@ -136,6 +136,14 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
  * neither knows it. Looked up at each call; cast the result to the entry's stdcall type. */
 DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
 
+/* ==== discovery: driver files ==== */
+
+/* TRUE when the file is a 32-bit DLL whose export table has every required driver entry (all
+ * but the four optional wgl pixel-format and swap entries), so the control can bind it; FALSE for
+ * any other file, one that cannot be read, or a null or empty name. Only the file's headers and
+ * export table are read: the DLL is not loaded and none of its code runs. */
+DVK_API BOOL WINAPI IsOpenGLDriver(const char* FileName);
+
 /* ==== viewmath: viewing functions ==== */
 
 /* Matrices are 16 doubles in column-major order (row r, column c at index c*4 + r); a viewport is

@@ -370,17 +370,30 @@ TEST_F(FilerTest, AFailedReadIntoAFormLeavesTheFormAsItWas) {
     EXPECT_EQ(e.Line, 2);
   }
   try {
-    TextIntoComponent("object Form1: TForm\nend\n", form);
+    TextIntoComponent("object Form1: TTestWidget\nend\n", form);
     ADD_FAILURE() << "no error";
   } catch (const EFormFileError& e) {
     EXPECT_EQ(e.Line, 1);
-    EXPECT_TRUE(e.Message.Pos("holds a TForm, not a TTestForm")) << e.Message;
+    EXPECT_TRUE(e.Message.Pos("holds a TTestWidget, not a TTestForm")) << e.Message;
   }
   // A good file adds to the form.
   TextIntoComponent("object Form1: TTestForm\n  Caption = 'After'\n  object New1: TTestWidget\n    Count = 3\n  end\nend\n", form);
   EXPECT_EQ(form->Caption(), "After");
   EXPECT_EQ(form->ComponentCount(), 2);
   EXPECT_EQ(keep->Parent(), form);
+  delete form;
+}
+
+TEST_F(FilerTest, AFileOfABaseClassReadsIntoTheDerivedForm) {
+  // The designer writes the form it designs as a TForm; the application reads it into its own
+  // form class, whose handlers the file names.
+  TTestForm* form = NewForm();
+  TextIntoComponent("object Form1: TForm\r\n  Caption = 'Designed'\r\n"
+                    "  object W1: TTestWidget\r\n    Count = 3\r\n  end\r\nend\r\n", form);
+  EXPECT_EQ(form->Caption(), "Designed");
+  ASSERT_EQ(form->ComponentCount(), 1);
+  EXPECT_TRUE(SameText(form->Components(0)->Name(), "W1"));
+  EXPECT_TRUE(form->ClassType() == TTestForm::StaticClass());
   delete form;
 }
 

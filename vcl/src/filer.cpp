@@ -285,8 +285,13 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
   Reader reader(Source);
   std::unique_ptr<ObjectNode> tree = reader.Parse(Text);
   if (Root) {
-    if (!SameText(tree->ClassName, Root->ClassName()))
-      reader.Fail(tree->Line, "the form file holds a " + tree->ClassName + ", not a " + Root->ClassName());
+    // A form class reads the file of its own class or of a base: the designer writes a TForm,
+    // the application reads it into its TMainForm. The properties are those of Root's class.
+    TClass c = Root->ClassType();
+    while (c && !SameText(tree->ClassName, c->Name)) c = c->Parent;
+    if (!c)
+      reader.Fail(tree->Line, "the form file holds a " + tree->ClassName + ", not a " + Root->ClassName() +
+                                  " or a class it derives from");
     tree->Class = Root->ClassType();
     Owner = Root->Owner();
   }

@@ -31,7 +31,8 @@ VCL_API void WriteComponentFile(const AnsiString& FileName, TComponent* Root);  
 // Creates the root from its class name (owned by Owner) and everything inside it.
 VCL_API TComponent* TextToComponent(const AnsiString& Text, TComponent* Owner = nullptr);
 VCL_API TComponent* ReadComponentFile(const AnsiString& FileName, TComponent* Owner = nullptr);
-// Reads into an existing root; the file's root class must be Root's class. On failure the
-// root is left exactly as it was.
+// Reads into an existing root; the file's root class must be Root's class or one of its bases
+// (a file written for a TForm reads into a TMainForm). On failure the root is left exactly as
+// it was.
 VCL_API void TextIntoComponent(const AnsiString& Text, TComponent* Root);
 VCL_API void ReadComponentFileInto(const AnsiString& FileName, TComponent* Root);

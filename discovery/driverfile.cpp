@@ -1,0 +1,137 @@
+// IsOpenGLDriver: whether a file is an OpenGL driver DLL the package can bind, told from its
+// export table alone. The file is mapped read-only and its PE headers are walked with every
+// offset checked against the file's size; the DLL is never loaded, so none of its code runs.
+#include "Drevik.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The exports a driver must have: the required entries of the one entry list.
+#define DVK_DRIVER_NAME(kind, result, prefix, name, params, args) DVK_DRIVER_NAME_##kind(#prefix #name)
+#define DVK_DRIVER_NAME_REQ(text) text,
+#define DVK_DRIVER_NAME_OPT(text)
+const char* const RequiredExports[] = {DVK_ENTRIES(DVK_DRIVER_NAME)};
+#undef DVK_DRIVER_NAME
+#undef DVK_DRIVER_NAME_REQ
+#undef DVK_DRIVER_NAME_OPT
+
+// A read-only view of a whole file; empty when the file cannot be opened or mapped.
+class FileView {
+public:
+  explicit FileView(const char* FileName) {
+    FFile = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (FFile == INVALID_HANDLE_VALUE) return;
+    DWORD high = 0;
+    DWORD low = GetFileSize(FFile, &high);
+    if (low == INVALID_FILE_SIZE || high != 0 || low == 0) return;
+    FMapping = CreateFileMappingA(FFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!FMapping) return;
+    FData = static_cast<const unsigned char*>(MapViewOfFile(FMapping, FILE_MAP_READ, 0, 0, 0));
+    if (FData) FSize = low;
+  }
+  ~FileView() {
+    if (FData) UnmapViewOfFile(FData);
+    if (FMapping) CloseHandle(FMapping);
+    if (FFile != INVALID_HANDLE_VALUE) CloseHandle(FFile);
+  }
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  // Count bytes at Offset, or null when they do not all lie in the file.
+  const unsigned char* At(DWORD Offset, DWORD Count) const {
+    if (!FData || Offset > FSize || Count > FSize - Offset) return nullptr;
+    return FData + Offset;
+  }
+  // The zero-terminated text at Offset, or null when its terminating zero is not in the file.
+  const char* String(DWORD Offset) const {
+    const unsigned char* start = At(Offset, 1);
+    if (!start || !std::memchr(start, 0, FSize - Offset)) return nullptr;
+    return reinterpret_cast<const char*>(start);
+  }
+  template <class T> const T* Record(DWORD Offset) const {
+    return reinterpret_cast<const T*>(At(Offset, sizeof(T)));
+  }
+
+private:
+  HANDLE FFile = INVALID_HANDLE_VALUE;
+  HANDLE FMapping = nullptr;
+  const unsigned char* FData = nullptr;
+  DWORD FSize = 0;
+};
+
+// The file offset of a relative virtual address, through the section that holds it; false when
+// no section's raw data holds it.
+bool RvaToOffset(const IMAGE_SECTION_HEADER* Sections, int Count, DWORD Rva, DWORD& Offset) {
+  for (int i = 0; i < Count; ++i) {
+    const IMAGE_SECTION_HEADER& s = Sections[i];
+    DWORD size = std::max(s.Misc.VirtualSize, s.SizeOfRawData);
+    if (Rva >= s.VirtualAddress && Rva - s.VirtualAddress < size) {
+      DWORD into = Rva - s.VirtualAddress;
+      if (into >= s.SizeOfRawData) return false;
+      Offset = s.PointerToRawData + into;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The names a 32-bit DLL exports; false when the file is no such DLL or its tables leave it.
+bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
+  auto dos = File.Record<IMAGE_DOS_HEADER>(0);
+  if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return false;
+  auto nt = File.Record<IMAGE_NT_HEADERS32>(DWORD(dos->e_lfanew));
+  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE) return false;
+  // The package is 32-bit: only a 32-bit DLL can be its driver.
+  if (nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 || !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+      nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
+    return false;
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.VirtualAddress == 0 || dir.Size == 0) return false;
+
+  int count = nt->FileHeader.NumberOfSections;
+  DWORD sectionsAt = DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                     nt->FileHeader.SizeOfOptionalHeader;
+  auto sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(File.At(sectionsAt, count * sizeof(IMAGE_SECTION_HEADER)));
+  if (!sections) return false;
+  // A file cut short, which no loader would map, is no driver even where its exports survive.
+  for (int i = 0; i < count; ++i)
+    if (sections[i].SizeOfRawData && !File.At(sections[i].PointerToRawData, sections[i].SizeOfRawData)) return false;
+
+  DWORD at = 0;
+  if (!RvaToOffset(sections, count, dir.VirtualAddress, at)) return false;
+  auto exports = File.Record<IMAGE_EXPORT_DIRECTORY>(at);
+  if (!exports || exports->NumberOfNames > 0x10000) return false;
+  DWORD namesAt = 0;
+  if (exports->NumberOfNames == 0) return true;
+  if (!RvaToOffset(sections, count, exports->AddressOfNames, namesAt)) return false;
+  auto names = reinterpret_cast<const DWORD*>(File.At(namesAt, exports->NumberOfNames * sizeof(DWORD)));
+  if (!names) return false;
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    DWORD nameAt = 0;
+    if (!RvaToOffset(sections, count, names[i], nameAt)) return false;
+    const char* name = File.String(nameAt);
+    if (!name) return false;
+    Names.emplace_back(name);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" DVK_API BOOL WINAPI IsOpenGLDriver(const char* FileName) {
+  if (!FileName || !*FileName) return FALSE;
+  FileView file(FileName);
+  std::vector<std::string> names;
+  if (!ExportNames(file, names)) return FALSE;
+  std::sort(names.begin(), names.end());
+  for (const char* required : RequiredExports)
+    if (!std::binary_search(names.begin(), names.end(), std::string(required))) return FALSE;
+  return TRUE;
+}

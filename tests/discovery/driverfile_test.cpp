@@ -1,0 +1,195 @@
+// IsOpenGLDriver over real DLLs and damaged files: the recording driver and its variants, the
+// packages, Wine's opengl32.dll, a 64-bit DLL, and copies of the recording driver cut short or
+// with headers pointing outside the file. Every answer comes without loading the file.
+#include "Drevik.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ProgramDirectory() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s = path;
+  return s.substr(0, s.rfind('\\') + 1);
+}
+
+bool InProcess(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// A file of the given bytes in the temporary directory, removed again at the end of the test.
+class TempFile {
+public:
+  explicit TempFile(const std::vector<unsigned char>& bytes) {
+    char dir[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "dvk", 0, name);
+    FPath = name;
+    FILE* f = std::fopen(name, "wb");
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ~TempFile() { DeleteFileA(FPath.c_str()); }
+  const char* Path() const { return FPath.c_str(); }
+
+private:
+  std::string FPath;
+};
+
+void Put32(std::vector<unsigned char>& b, size_t at, DWORD v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+DWORD Get32(const std::vector<unsigned char>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | DWORD(b[at + 3]) << 24;
+}
+
+// Where the raw data of the file's last section ends (the symbols after it are not mapped).
+size_t SectionsEnd(const std::vector<unsigned char>& b) {
+  const size_t nt = Get32(b, 0x3C);
+  const size_t sections = nt + 4 + sizeof(IMAGE_FILE_HEADER) + (Get32(b, nt + 4 + 16) & 0xFFFF);
+  size_t end = 0;
+  for (int i = 0; i < int(Get32(b, nt + 4 + 2) & 0xFFFF); ++i) {
+    size_t s = sections + i * sizeof(IMAGE_SECTION_HEADER);
+    end = std::max<size_t>(end, Get32(b, s + 20) + Get32(b, s + 16));
+  }
+  return end;
+}
+
+TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
+  struct Case {
+    const char* File;
+    bool Driver;
+  };
+  const Case cases[] = {
+      {"recgl.dll", true},
+      {"3Dfxvgl.dll", true},
+      {"recgl_nooptional.dll", true},     // the four optional wgl entries may be missing
+      {"recgl_novertex2i.dll", false},    // a required gl entry missing
+      {"recgl_noalphafunc.dll", false},   // the first required entry missing
+      {"recgl_noswaplayer.dll", false},   // a required wgl entry missing
+      {"Drevik.dll", false},
+      {"vcl35.dll", false},
+      {"libstdc++-6.dll", false},
+      {"drevik_bad64.dll", false},        // every gl entry, but a 64-bit DLL
+      {"discovery-fixtures\\noversion.dll", false},
+      {"control_tests.exe", false},
+  };
+  for (const Case& c : cases) {
+    std::string path = ProgramDirectory() + c.File;
+    EXPECT_EQ(IsOpenGLDriver(path.c_str()), c.Driver ? TRUE : FALSE) << c.File;
+    if (std::string(c.File).find("recgl") == 0) {
+      EXPECT_FALSE(InProcess(path)) << c.File << " was loaded";
+    }
+  }
+}
+
+TEST(DriverFile, TheSystemOpenGLLibraryIsADriver) {
+  char dir[MAX_PATH];
+  GetSystemDirectoryA(dir, MAX_PATH);
+  EXPECT_TRUE(IsOpenGLDriver((std::string(dir) + "\\opengl32.dll").c_str()));
+  EXPECT_FALSE(IsOpenGLDriver((std::string(dir) + "\\kernel32.dll").c_str()));
+}
+
+TEST(DriverFile, NoFileOrNoNameIsNoDriver) {
+  for (const char* name : {"", "no-such-driver.dll", "C:\\no\\such\\dir\\opengl32.dll"})
+    EXPECT_FALSE(IsOpenGLDriver(name)) << name;
+  EXPECT_FALSE(IsOpenGLDriver(nullptr));
+  EXPECT_FALSE(IsOpenGLDriver(ProgramDirectory().c_str()));  // a directory
+}
+
+TEST(DriverFile, CutShortDriversAreNoDrivers) {
+  std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + "recgl.dll");
+  ASSERT_GT(whole.size(), 4096u);
+  for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(63), size_t(64), size_t(0x80), size_t(0x100),
+                      size_t(0x200), whole.size() / 2, SectionsEnd(whole) - 1}) {
+    TempFile cut(std::vector<unsigned char>(whole.begin(), whole.begin() + size));
+    EXPECT_FALSE(IsOpenGLDriver(cut.Path())) << size << " of " << whole.size() << " bytes";
+  }
+  TempFile copy(whole);
+  EXPECT_TRUE(IsOpenGLDriver(copy.Path()));
+}
+
+TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
+  const std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + "recgl.dll");
+  ASSERT_GT(whole.size(), 4096u);
+  const size_t nt = Get32(whole, 0x3C);
+  const size_t exportDir = nt + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+  struct Damage {
+    const char* What;
+    size_t At;
+    DWORD Value;
+  };
+  const Damage damages[] = {
+      {"e_lfanew past the end", 0x3C, 0x7FFFFFF0},
+      {"e_lfanew negative", 0x3C, 0x80000000},
+      {"e_lfanew at the last bytes", 0x3C, DWORD(whole.size() - 8)},
+      {"no PE signature", nt, 0x00004550 ^ 0x01},
+      {"export directory far away", exportDir, 0xFFFFFFF0},
+      {"export directory between sections", exportDir, 0x7FFF0000},
+      {"no export directory", exportDir, 0},
+      {"no sections", nt + 4 + 2, Get32(whole, nt + 4 + 2) & 0xFFFF0000},
+      {"sections past the end", nt + 4 + 16, (Get32(whole, nt + 4 + 16) & 0xFFFF0000) | 0xFFF0},
+  };
+  for (const Damage& d : damages) {
+    std::vector<unsigned char> bytes = whole;
+    Put32(bytes, d.At, d.Value);
+    TempFile file(bytes);
+    EXPECT_FALSE(IsOpenGLDriver(file.Path())) << d.What;
+  }
+  // The export table's own arrays pointing away: name table and one name.
+  DWORD rva = Get32(whole, exportDir);
+  // Find the export directory's file offset through the section table.
+  const size_t sections = nt + 4 + sizeof(IMAGE_FILE_HEADER) + (Get32(whole, nt + 4 + 16) & 0xFFFF);
+  const int count = Get32(whole, nt + 4 + 2) & 0xFFFF;
+  size_t at = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t s = sections + i * sizeof(IMAGE_SECTION_HEADER);
+    DWORD va = Get32(whole, s + 12), raw = Get32(whole, s + 16), ptr = Get32(whole, s + 20);
+    if (rva >= va && rva < va + raw) at = ptr + (rva - va);
+  }
+  ASSERT_NE(at, 0u);
+  const size_t names = at + offsetof(IMAGE_EXPORT_DIRECTORY, AddressOfNames);
+  const size_t count_of_names = at + offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames);
+  const Damage tables[] = {
+      {"name table far away", names, 0xFFFFFF00},
+      {"a billion names", count_of_names, 1000000000},
+  };
+  for (const Damage& d : tables) {
+    std::vector<unsigned char> bytes = whole;
+    Put32(bytes, d.At, d.Value);
+    TempFile file(bytes);
+    EXPECT_FALSE(IsOpenGLDriver(file.Path())) << d.What;
+  }
+}
+
+TEST(DriverFile, GarbageIsNoDriver) {
+  std::vector<unsigned char> noise(8192);
+  unsigned seed = 12345;
+  for (unsigned char& b : noise) b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
+  std::vector<unsigned char> mz = noise;
+  mz[0] = 'M';
+  mz[1] = 'Z';
+  const std::string text = "glBegin glEnd wglCreateContext\r\n";
+  for (const std::vector<unsigned char>& bytes :
+       {noise, mz, std::vector<unsigned char>(text.begin(), text.end()), std::vector<unsigned char>(4096, 0)}) {
+    TempFile file(bytes);
+    EXPECT_FALSE(IsOpenGLDriver(file.Path()));
+  }
+}
+
+}  // namespace
