@@ -4,7 +4,8 @@
  * Variants come from this one source: compiled with -DRECGL_LACKS_<export>=~,1 a given entry is not
  * exported, with -DRECGL_LACKS_OPT=~,1 none of the optional ones is; -DRECGL_PROC_ADDRESS adds
  * "wglGetProcAddress"; -DRECGL_NOOP gives entries that only answer, recording nothing, as a peer
- * for timing the call path. */
+ * for timing the call path; -DRECGL_REFUSES_LOAD gives a driver whose DllMain refuses to attach,
+ * so its export table is complete but loading it fails. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -335,6 +336,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
   (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) {
+#ifdef RECGL_REFUSES_LOAD
+    return FALSE;
+#endif
     DVK_ENTRIES(REC_HAS_RESULT)
     rec_default_results();
   } else if (reason == DLL_PROCESS_DETACH) {

@@ -50,16 +50,23 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
 
   MakeGLControl();
 
-  // The chooser lists the drivers TGLICDList finds, by their display texts, and starts at the
-  // entry of the control's driver when the list has one.
+  // The chooser lists the drivers among the DLLs TGLICDList finds, by their display texts, the
+  // system's opengl32.dll first, and starts at the entry of the control's driver.
   FDrivers = new TGLICDList(this);
-  TStrings* texts = FDrivers->GetList();
-  for (int i = 0; i < texts->Count(); ++i) FChooser->Add(texts->Strings(i));
-  if (FDrivers->GetCount() > 0) {
-    int current = FDrivers->FilenameToIndex(FGL->GLICD());
-    // FilenameToIndex answers 0 for no match as well: check that entry 0 really is it.
-    if (SameText(ExtractFileName(FDrivers->GetDetail(current)->FileName), ExtractFileName(FGL->GLICD())))
-      FChooser->SetItemIndex(current);
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, MAX_PATH);
+  const AnsiString systemGL = AnsiString(system) + "\\opengl32.dll";
+  for (int i = 0; i < FDrivers->GetCount(); ++i) {
+    const AnsiString& file = FDrivers->GetDetail(i)->FileName;
+    if (!IsOpenGLDriver(file.c_str())) continue;
+    if (SameText(file, systemGL)) FChooserEntries.insert(FChooserEntries.begin(), i);
+    else FChooserEntries.push_back(i);
+  }
+  for (int entry : FChooserEntries) {
+    FChooser->Add(FDrivers->GetList()->Strings(entry));
+    if (FChooser->ItemIndex() < 0 &&
+        SameText(ExtractFileName(FDrivers->GetDetail(entry)->FileName), ExtractFileName(FGL->GLICD())))
+      FChooser->SetItemIndex(FChooser->Count() - 1);
   }
   UpdateStatus();
 }
@@ -165,8 +172,8 @@ void TDemoForm::GLMouseDown(TObject*, TMouseButton Button, TShiftState, int X, i
 
 void TDemoForm::DriverChosen(TObject*) {
   int index = FChooser->ItemIndex();
-  if (index < 0 || index >= FDrivers->GetCount()) return;
-  UseDriver(FDrivers->GetDetail(index)->FileName);
+  if (index < 0 || index >= int(FChooserEntries.size())) return;
+  UseDriver(FDrivers->GetDetail(FChooserEntries[index])->FileName);
 }
 
 void TDemoForm::UseDriver(const AnsiString& FileName) {

@@ -57,6 +57,7 @@ private:
   TLabel* FStatus;
   TDrevik* FGL = nullptr;
   TGLICDList* FDrivers;
+  std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
   Scene FScene;
 
   int FFrame = 0;          // the frame number decides the turn

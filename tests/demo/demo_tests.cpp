@@ -215,21 +215,54 @@ TEST(Demo, ScriptedClicksPickTheObjectUnderTheCursor) {
   EXPECT_TRUE(run.Line("status: ").find("Picked nothing") != std::string::npos) << run.Output;
 }
 
+TEST(Demo, TheChooserListsOnlyDriversTheSystemsFirst) {
+  DemoRun run = RunDemo("--frames 1");
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  // The lines after "drivers: N listed", one per chooser entry.
+  size_t at = run.Output.find("drivers: ");
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  int count = 0;
+  ASSERT_EQ(std::sscanf(run.Output.c_str() + at, "drivers: %d listed", &count), 1) << run.Output;
+  std::vector<std::string> lines;
+  size_t line = run.Output.find('\n', at);
+  for (int i = 0; i < count && line != std::string::npos; ++i) {
+    size_t next = run.Output.find('\n', line + 1);
+    std::string text = run.Output.substr(line + 1, next - line - 1);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    lines.push_back(text.substr(text.find_first_not_of(' ')));
+    line = next;
+  }
+  ASSERT_EQ(int(lines.size()), count);
+  ASSERT_GE(count, 2) << run.Output;
+  EXPECT_EQ(lines[0].find("opengl32.dll - "), 0u) << run.Output;
+  // The recording driver beside the demo is listed, the packages and the C++ runtime are not.
+  auto listed = [&](const std::string& file) {
+    for (const std::string& l : lines)
+      if (l.find(file + " - ") == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(listed("recgl.dll")) << run.Output;
+  for (const char* other : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll", "libgcc_s_dw2-1.dll",
+                            "libwinpthread-1.dll", "recgl_novertex2i.dll"})
+    EXPECT_FALSE(listed(other)) << other << "\n" << run.Output;
+}
+
 TEST(Demo, DriverThatFailsToLoadIsReportedInTheForm) {
-  // vcl35.dll lies beside the demo, so the chooser lists it; it has no OpenGL entries.
-  DemoRun run = RunDemo("--choose vcl35.dll --frames 1");
+  // recgl_refuses.dll lies beside the demo with a driver's exports, so the chooser lists it; its
+  // DllMain refuses to attach.
+  DemoRun run = RunDemo("--choose recgl_refuses.dll --frames 1");
   EXPECT_EQ(run.ExitCode, 1u) << run.Output;
-  EXPECT_TRUE(run.Has("chosen: vcl35.dll - ")) << run.Output;
+  EXPECT_TRUE(run.Has("chosen: recgl_refuses.dll - ")) << run.Output;
   std::string err = run.Line("OnGLError: ");
   EXPECT_EQ(err.find("Error loading library "), 0u) << run.Output;
-  EXPECT_NE(err.find("\\vcl35.dll"), std::string::npos) << run.Output;
+  EXPECT_NE(err.find("\\recgl_refuses.dll"), std::string::npos) << run.Output;
   EXPECT_TRUE(run.Has("error: 0 of 1 frames drawn")) << run.Output;
   // The status line of the form, read back from its window, carries the message.
   EXPECT_NE(run.Line("status: ").find("Driver error: " + err), std::string::npos) << run.Output;
 }
 
 TEST(Demo, ChoosingAWorkingDriverAfterAFailedOneDrawsAgain) {
-  DemoRun run = RunDemo("--choose vcl35.dll --choose opengl32.dll --frames 2");
+  DemoRun run = RunDemo("--choose recgl_refuses.dll --choose opengl32.dll --frames 2");
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
   EXPECT_TRUE(run.Has("OnGLError: Error loading library ")) << run.Output;
   EXPECT_TRUE(run.Has("chosen: opengl32.dll - ")) << run.Output;
