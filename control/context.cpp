@@ -54,7 +54,25 @@ DestroyHandlerRun* DestroyHandlerRun::Innermost = nullptr;
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
 
+// Whether the window of dc already has a pixel format, and another one than format. A window
+// without one, or with that very one, takes the format as it is.
+bool HoldsOtherPixelFormat(HDC dc, int format) {
+  int set = GetPixelFormat(dc);
+  return set && set != format;
+}
+
 }  // namespace
+
+void ReportToApplication(std::exception_ptr fault) {
+  if (!fault || !Application) return;
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  } catch (...) {
+    Application->HandleException(Exception("Unknown exception in OnGLDestroy"));
+  }
+}
 
 void TDrevik::GLHandleNeeded() {
   if (FLoadFailed) return;
@@ -85,6 +103,13 @@ void TDrevik::GLHandleNeeded() {
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
   int format = dvkChoosePixelFormat(dc, &pfd);
+  if (format && HoldsOtherPixelFormat(dc, format)) {
+    // A window's pixel format is set once for its life: the new one goes on a new window.
+    RecreateWnd();
+    dc = GetGLCanvasHandle();
+    if (!dc) return;
+    format = dvkChoosePixelFormat(dc, &pfd);
+  }
   if (!format) {
     GLError(FailureText[ChooseFailure]);
     return;
@@ -106,7 +131,13 @@ void TDrevik::GLHandleNeeded() {
 }
 
 void TDrevik::InvalidateGLHandle() {
-  if (!FRC) return;
+  // The handler's exception reaches the caller only once the context is gone.
+  if (std::exception_ptr fault = ReleaseContext()) std::rethrow_exception(fault);
+}
+
+std::exception_ptr TDrevik::ReleaseContext() {
+  if (!FRC) return nullptr;
+  std::exception_ptr fault;
   if (DestroyHandlerRun* running = DestroyHandlerRun::Of(this)) {
     // Deleted from inside its own OnGLDestroy (a setter, a window destruction): not again.
     running->Deleted = true;
@@ -114,15 +145,21 @@ void TDrevik::InvalidateGLHandle() {
     // The handler frees what it made in this context, so it must be the current one.
     MakeOwnContextCurrent();
     DestroyHandlerRun run(this);
-    FOnGLDestroy(this);
+    try {
+      FOnGLDestroy(this);
+    } catch (...) {
+      // A failing handler keeps neither the context nor the full-screen mode alive.
+      fault = std::current_exception();
+    }
     // Deleted already; a context made since, by a paint from the handler, stays.
-    if (run.Deleted) return;
+    if (run.Deleted) return fault;
   }
   dvkMakeCurrent(0, 0);
   CurrentContextOwner = nullptr;
   dvkDeleteContext(FRC);
   FRC = 0;
   ExitMode();
+  return fault;
 }
 
 HDC TDrevik::GetGLCanvasHandle() {
