@@ -1,7 +1,8 @@
 // TDrevik's rendering context: created on demand from the control's properties on the window's
-// own device context, deleted on a property change or with the window, failures reported
-// through OnGLError. Also remembers which control's context is current, so that several
-// controls in one process each draw into their own context.
+// own device context (on a new window when the one it has holds another pixel format), deleted
+// on a property change or with the window, failures reported through OnGLError. Also
+// remembers which control's context is current, so that several controls in one process each
+// draw into their own context.
 #include "control/control.h"
 #include "driver/driver.h"
 

@@ -6,8 +6,6 @@
 
 #include "Drevik.h"
 
-#include <exception>
-
 // Fills pfd for a creation attempt: every byte zero, then size, version, the flags of the
 // members of Flags, the pixel type and the low 8 bits of ColorBits and DepthBits.
 void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
