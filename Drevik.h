@@ -171,6 +171,8 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 /* ==== classes ==== */
 #include <vcl.h>
 
+#include <exception>
+
 /* ---- discovery: TGLICDList, TGLICDDetails ---- */
 
 /* One driver DLL found by TGLICDList: its full path and the texts of its version resource.
@@ -234,7 +236,9 @@ VCL_EVENT_TYPE(TGLErrorEvent, TObject*, AnsiString)
  * creates a rendering context on the window's own device context from the pixel-format
  * properties and fires OnGLInit; every paint then clears with Color (unless clNone), fires
  * OnGLPaint and swaps the buffers. A change of GLICD, ScreenSize3dfx or a pixel-format
- * property deletes the context; the next paint creates it again. Failures go to OnGLError.
+ * property deletes the context; the next paint creates it again. A window takes one pixel
+ * format for its life, so when the next format chosen differs from the one its window holds,
+ * the control's window is created anew (RecreateWnd) first. Failures go to OnGLError.
  * Properties are reader/writer pairs: GLColorBits() / SetGLColorBits(32). */
 class DVK_API TDrevik : public TWinControl {
   VCL_CLASS(TDrevik, TWinControl)
@@ -261,7 +265,13 @@ class DVK_API TDrevik : public TWinControl {
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
    * display lists here); OnGLError: creating the context failed; OnResize: the viewport was
-   * set to the new size. */
+   * set to the new size.
+   * An exception from OnGLDestroy never keeps the context: it is deleted, the full-screen mode
+   * left and the desktop given back all the same. The exception is then rethrown to the caller
+   * of InvalidateGLHandle or of the property setter that deleted the context, once the setter
+   * has done all its work (new value stored, for GLICD the driver released). When the window
+   * or the control is destroyed there is no caller to take it; it goes, like any exception
+   * from a message handler, to Application->HandleException. */
   TNotifyEvent OnGLInit() const { return FOnGLInit; }
   void SetOnGLInit(TNotifyEvent Value) { FOnGLInit = Value; }
   TNotifyEvent OnGLPaint() const { return FOnGLPaint; }
@@ -278,7 +288,8 @@ class DVK_API TDrevik : public TWinControl {
   bool IsOn() const { return GetIsOn(); }
   /* The device context of the control's window, obtained on first use and kept with it. */
   HDC GetGLCanvasHandle();
-  /* Deletes the rendering context, if any, and leaves full-screen mode. */
+  /* Deletes the rendering context, if any, and leaves full-screen mode; rethrows an exception
+   * of OnGLDestroy afterwards. */
   void InvalidateGLHandle();
 
   void WndProc(TMessage& Message) override;
@@ -304,6 +315,9 @@ private:
   void ApplyClearColor();
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
+  /* InvalidateGLHandle's work, completed whatever OnGLDestroy does; returns the handler's
+   * exception, if it threw one, for the caller to pass on. */
+  std::exception_ptr ReleaseContext();
 
   int FSavedWidth = 0;
   int FSavedHeight = 0;

@@ -1,7 +1,8 @@
 // TDrevik's rendering context: created on demand from the control's properties on the window's
-// own device context, deleted on a property change or with the window, failures reported
-// through OnGLError. Also remembers which control's context is current, so that several
-// controls in one process each draw into their own context.
+// own device context (on a new window when the one it has holds another pixel format), deleted
+// on a property change or with the window, failures reported through OnGLError. Also
+// remembers which control's context is current, so that several controls in one process each
+// draw into their own context.
 #include "control/control.h"
 #include "driver/driver.h"
 
@@ -54,7 +55,25 @@ DestroyHandlerRun* DestroyHandlerRun::Innermost = nullptr;
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
 
+// Whether the window of dc already has a pixel format, and another one than format. A window
+// without one, or with that very one, takes the format as it is.
+bool HoldsOtherPixelFormat(HDC dc, int format) {
+  int set = GetPixelFormat(dc);
+  return set && set != format;
+}
+
 }  // namespace
+
+void ReportToApplication(std::exception_ptr fault) {
+  if (!fault || !Application) return;
+  try {
+    std::rethrow_exception(fault);
+  } catch (const std::exception& e) {
+    Application->HandleException(e);
+  } catch (...) {
+    Application->HandleException(Exception("Unknown exception in OnGLDestroy"));
+  }
+}
 
 void TDrevik::GLHandleNeeded() {
   if (FLoadFailed) return;
@@ -85,6 +104,13 @@ void TDrevik::GLHandleNeeded() {
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
   int format = dvkChoosePixelFormat(dc, &pfd);
+  if (format && HoldsOtherPixelFormat(dc, format)) {
+    // A window's pixel format is set once for its life: the new one goes on a new window.
+    RecreateWnd();
+    dc = GetGLCanvasHandle();
+    if (!dc) return;
+    format = dvkChoosePixelFormat(dc, &pfd);
+  }
   if (!format) {
     GLError(FailureText[ChooseFailure]);
     return;
@@ -106,7 +132,13 @@ void TDrevik::GLHandleNeeded() {
 }
 
 void TDrevik::InvalidateGLHandle() {
-  if (!FRC) return;
+  // The handler's exception reaches the caller only once the context is gone.
+  if (std::exception_ptr fault = ReleaseContext()) std::rethrow_exception(fault);
+}
+
+std::exception_ptr TDrevik::ReleaseContext() {
+  if (!FRC) return nullptr;
+  std::exception_ptr fault;
   if (DestroyHandlerRun* running = DestroyHandlerRun::Of(this)) {
     // Deleted from inside its own OnGLDestroy (a setter, a window destruction): not again.
     running->Deleted = true;
@@ -114,15 +146,21 @@ void TDrevik::InvalidateGLHandle() {
     // The handler frees what it made in this context, so it must be the current one.
     MakeOwnContextCurrent();
     DestroyHandlerRun run(this);
-    FOnGLDestroy(this);
+    try {
+      FOnGLDestroy(this);
+    } catch (...) {
+      // A failing handler keeps neither the context nor the full-screen mode alive.
+      fault = std::current_exception();
+    }
     // Deleted already; a context made since, by a paint from the handler, stays.
-    if (run.Deleted) return;
+    if (run.Deleted) return fault;
   }
   dvkMakeCurrent(0, 0);
   CurrentContextOwner = nullptr;
   dvkDeleteContext(FRC);
   FRC = 0;
   ExitMode();
+  return fault;
 }
 
 HDC TDrevik::GetGLCanvasHandle() {

@@ -11,6 +11,11 @@
 void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
+// Hands an exception of OnGLDestroy that cannot go to a caller (the window or the control is
+// being destroyed) to Application->HandleException, where the framework reports every
+// exception from a message handler. Does nothing for a null fault.
+void ReportToApplication(std::exception_ptr fault);
+
 // The window procedure that EnterMode installs on the parent form.
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 

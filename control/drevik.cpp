@@ -52,7 +52,8 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
 
 TDrevik::~TDrevik() {
   UnclipMouse();
-  InvalidateGLHandle();
+  // An exception of OnGLDestroy cannot leave a destructor; it is reported once all is given back.
+  std::exception_ptr fault = ReleaseContext();
   // A mode entered without a context (EnterMode called directly) would leave the form's
   // window procedure pointing at a control that no longer exists.
   if (FFormHandle) ExitMode();
@@ -65,6 +66,7 @@ TDrevik::~TDrevik() {
   // would make a new window just to release a stale device context.
   if (FDC && HandleAllocated()) ReleaseDC(Handle(), FDC);
   FDC = 0;
+  ReportToApplication(fault);
 }
 
 void TDrevik::CreateParams(TCreateParams& Params) {
@@ -79,18 +81,20 @@ void TDrevik::CreateParams(TCreateParams& Params) {
 
 void TDrevik::SetGLICD(AnsiString Value) {
   if (Value == FGLICD) return;
-  InvalidateGLHandle();
+  std::exception_ptr fault = ReleaseContext();
   if (FDriverHandle) {
     UnloadDriver();
     FDriverHandle = 0;
   }
   FGLICD = Value;
+  if (fault) std::rethrow_exception(fault);
 }
 
 void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (Value == FScreenSize3dfx) return;
-  InvalidateGLHandle();
+  std::exception_ptr fault = ReleaseContext();
   FScreenSize3dfx = Value;
+  if (fault) std::rethrow_exception(fault);
 }
 
 void TDrevik::SetGLColorBits(const short Value) {

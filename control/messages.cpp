@@ -16,14 +16,18 @@ void TDrevik::WndProc(TMessage& Message) {
     return;
   }
   switch (Message.Msg) {
-    case WM_DESTROY:
-      InvalidateGLHandle();
+    case WM_DESTROY: {
+      std::exception_ptr fault = ReleaseContext();
       // The mode normally ends with the context; one entered or confined without a context
       // ends with the window too.
       if (FFormHandle || FMouseClipped) ExitMode();
       if (FDC) ReleaseDC(Handle(), FDC);
       FDC = 0;
+      // The window goes whatever OnGLDestroy did; its exception is reported like any other
+      // from a message handler.
+      ReportToApplication(fault);
       break;
+    }
     case WM_SIZE:
       // Without a context there is no viewport to set, and the framework does not see it.
       if (!FRC) return;

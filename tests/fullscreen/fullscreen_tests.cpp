@@ -1,6 +1,7 @@
 // The full-screen mode of TDrevik with a 3dfx driver: the parent form's subclassing, the mouse
 // confined to the control and mapped while the form is active, and the desktop, the form's
-// window procedure and the control's size given back on every way out of the mode. Everything
+// window procedure and the control's size given back on every way out of the mode, also when
+// OnGLDestroy throws or a new pixel format moves the control to a new window. Everything
 // runs for real under Wine: forms activated by activating another top-level window, the real
 // clip rectangle, mouse parameters and cursor. Each test checks that the desktop is as it was.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "application_catcher.h"
 #include "control/mousemap.h"
 #include "recording.h"
 
@@ -943,4 +945,149 @@ TEST_F(FullScreenTest, WindowNamingAnotherControlOrNoneIsLeftAlone) {
   Delete(second);
   ExpectFormGivenBack();
   ExpectDesktopGivenBack();
+}
+
+// How often the journal shows the entry.
+int CallsOf(const rec::Driver& driver, const std::string& entry) {
+  std::vector<std::string> names = driver.Names();
+  return int(std::count(names.begin(), names.end(), entry));
+}
+
+// A run-time change to another pixel format than the one the control's window holds moves the
+// control to a new window: the mode is left with the old context and entered again with the
+// new one, on the same form, with the screen size, the confinement and the mapping as before.
+TEST_F(FullScreenTest, NewPixelFormatMovesTheControlToANewWindowAndTheModeFollows) {
+  TDrevik* c = NewControl();
+  c->SetGLPixelType(pt_TYPE_RGBA);  // a format that GDI32 itself sets on the window
+  Paint(c);
+  ASSERT_TRUE(c->GetIsOn());
+  const HWND firstWindow = c->Handle();
+  const int firstFormat = GetPixelFormat(c->GetGLCanvasHandle());
+  ASSERT_NE(firstFormat, 0);
+  ASSERT_EQ(Clip(), kControlRect);
+
+  c->SetGLFlags(TGLFlags() << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL);
+  ExpectFormGivenBack();
+  ExpectDesktopGivenBack();
+  EXPECT_EQ(Cursor(), kCentre);
+  EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(100, 100));
+
+  rec.Clear();
+  Paint(c);
+  ASSERT_TRUE(c->GetIsOn());
+  EXPECT_NE(c->Handle(), firstWindow);
+  EXPECT_FALSE(IsWindow(firstWindow));
+  HDC dc = c->GetGLCanvasHandle();
+  EXPECT_EQ(WindowFromDC(dc), c->Handle());
+  const int format = GetPixelFormat(dc);
+  EXPECT_NE(format, 0);
+  EXPECT_NE(format, firstFormat);
+  ASSERT_EQ(CallsOf(rec, "wglCreateContext"), 1);
+  for (const RecCall& call : rec.Calls()) {
+    if (std::string(call.name) != "wglCreateContext") continue;
+    EXPECT_EQ(call.bits[0], rec::Bits(dc));
+  }
+  EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(640, 480));
+  EXPECT_EQ(Prop(form->Handle(), kSubclass), c);
+  EXPECT_EQ(AsLong(Prop(form->Handle(), kOldWndProc)), formProc);
+  EXPECT_EQ(Clip(), kControlRect);
+  EXPECT_EQ(Mouse(), WithAcceleration(1));
+  EXPECT_EQ(Cursor(), TPoint(420, 290));
+
+  // The new window is confined and freed with the form as the old one was.
+  ActivateOther();
+  ExpectDesktopGivenBack();
+  ActivateForm();
+  EXPECT_EQ(Clip(), kControlRect);
+  Delete(c);
+  ExpectFormGivenBack();
+  ExpectDesktopGivenBack();
+  EXPECT_EQ(Cursor(), kCentre);
+}
+
+// OnGLDestroy throwing on every way out of the mode: the context is deleted, the mode left,
+// the desktop and the form given back and the driver released all the same; the exception goes
+// to the caller of a setter or of InvalidateGLHandle, otherwise to the application; and a
+// control that is still there enters the mode again with its next context.
+TEST_F(FullScreenTest, ThrowingOnGLDestroyStillGivesEverythingBack) {
+  enum Route { ToCaller, ToApplication };
+  const struct Way {
+    const char* Name;
+    std::function<void(TDrevik*&)> Leave;
+    Route Goes;
+    TRect ClipAgain;  // confinement with the next context
+  } ways[] = {
+      {"the control is deleted",
+       [this](TDrevik*& c) {
+         Delete(c);
+         c = nullptr;
+       },
+       ToApplication, {}},
+      {"its window is destroyed", [](TDrevik*& c) { c->DestroyHandle(); }, ToApplication,
+       kControlRect},
+      {"GLICD", [](TDrevik*& c) { c->SetGLICD(rec::k3dfxDir); }, ToCaller, kControlRect},
+      {"ScreenSize3dfx", [](TDrevik*& c) { c->SetScreenSize(ss800x600); }, ToCaller,
+       TRect(100, 50, 900, 650)},
+      {"GLColorBits", [](TDrevik*& c) { c->SetGLColorBits(16); }, ToCaller, kControlRect},
+      {"GLDepthBits", [](TDrevik*& c) { c->SetGLDepthBits(16); }, ToCaller, kControlRect},
+      {"GLFlags", [](TDrevik*& c) { c->SetGLFlags(TGLFlags() << f_DOUBLEBUFFER); }, ToCaller,
+       kControlRect},
+      {"GLPixelType", [](TDrevik*& c) { c->SetGLPixelType(pt_TYPE_RGBA); }, ToCaller,
+       kControlRect},
+      {"InvalidateGLHandle", [](TDrevik*& c) { c->InvalidateGLHandle(); }, ToCaller, kControlRect},
+      // Last: the form of the other ways goes with it.
+      {"its form is deleted",
+       [this](TDrevik*& c) {
+         controls.erase(std::remove(controls.begin(), controls.end(), c), controls.end());
+         delete form;
+         form = nullptr;
+         c = nullptr;
+       },
+       ToApplication, {}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    TDrevik* c = NewControl();
+    c->SetOnGLDestroy(TNotifyEvent(nullptr, [](void*, TObject*) {
+      throw EInvalidOperation("OnGLDestroy failed");
+    }));
+    Paint(c);
+    ASSERT_EQ(Clip(), kControlRect);
+    rec.Clear();
+
+    std::string thrown;
+    std::vector<std::string> reported;
+    {
+      ApplicationCatcher caught;
+      try {
+        way.Leave(c);
+      } catch (const std::exception& e) {
+        thrown = e.what();
+      }
+      reported = caught.Texts;
+    }
+    const std::string text = "OnGLDestroy failed";
+    EXPECT_EQ(thrown, way.Goes == ToCaller ? text : "");
+    EXPECT_EQ(reported, way.Goes == ToApplication ? std::vector<std::string>{text}
+                                                  : std::vector<std::string>());
+    EXPECT_EQ(CallsOf(rec, "wglDeleteContext"), 1);
+    ExpectDesktopGivenBack();
+    if (form) ExpectFormGivenBack();
+    EXPECT_EQ(Cursor(), kCentre);
+    if (!c) {
+      EXPECT_EQ(dvkGetProcAddress("glBegin"), nullptr) << "the driver was kept";
+      continue;
+    }
+    EXPECT_FALSE(c->GetIsOn());
+    EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(100, 100));
+    Paint(c);
+    ASSERT_TRUE(c->GetIsOn());
+    EXPECT_EQ(WindowFromDC(c->GetGLCanvasHandle()), c->Handle());
+    EXPECT_EQ(Prop(form->Handle(), kSubclass), c);
+    EXPECT_EQ(Clip(), way.ClipAgain);
+    c->SetOnGLDestroy(TNotifyEvent());
+    Delete(c);
+    ExpectDesktopGivenBack();
+    ExpectFormGivenBack();
+  }
 }
