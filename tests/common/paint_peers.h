@@ -45,8 +45,9 @@ inline void DrawScene(const SceneCalls& gl) {
 }
 
 // One frame as the system drives a window: invalidated with erasing, as an exposed window is,
-// and the queue dispatched until it is empty; the queue generates the WM_PAINT.
-inline void PumpFrame(HWND Wnd) {
+// and the queue dispatched until it is empty; the queue generates the WM_PAINT. Never inlined, so
+// that each frame reads the import slots afresh (a test points them elsewhere between frames).
+__attribute__((noinline)) inline void PumpFrame(HWND Wnd) {
   InvalidateRect(Wnd, nullptr, TRUE);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
