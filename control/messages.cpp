@@ -41,9 +41,7 @@ void TDrevik::WndProc(TMessage& Message) {
     case WM_PAINT: {
       // Validate the update region first: a handler that calls UpdateWindow starts no
       // nested paint unless something invalidates the window again.
-      PAINTSTRUCT ps;
-      BeginPaint(Handle(), &ps);
-      EndPaint(Handle(), &ps);
+      ValidatePaint();
       GLHandleNeeded();
       if (FRC) {
         MakeOwnContextCurrent();

@@ -2,19 +2,65 @@
 // mix through the wrappers and directly through pointers from GetProcAddress on the bound module,
 // on a no-op driver (the wrappers' own cost shows) and on Wine's opengl32 with a current context.
 // Prints nanoseconds per call and the ratio; checks first that both paths make the same calls.
+// The wrappers are reached through Drevik.dll's import table, as an application reaches them, and
+// a driver is bound the way an application binds one: a TDrevik naming it paints once.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Drevik.h"
-#include "driver/driver.h"
-#include "gl_window.h"
 #include "recording.h"
 
 namespace {
+
+// The driver's own entries, typed, and their export names, both in the package's binding order.
+#define DVK_SLOT_MEMBER(kind, result, prefix, name, params, args) result(WINAPI* name) params;
+struct DriverEntries {
+  DVK_ENTRIES(DVK_SLOT_MEMBER)
+};
+#undef DVK_SLOT_MEMBER
+#define DVK_EXPORT_NAME(kind, result, prefix, name, params, args) #prefix #name,
+const char* const DriverEntryName[] = {DVK_ENTRIES(DVK_EXPORT_NAME)};
+#undef DVK_EXPORT_NAME
+const int DriverEntryCount = sizeof DriverEntryName / sizeof DriverEntryName[0];
+union DriverEntryTableT {
+  DriverEntries entry;
+  FARPROC slot[DriverEntryCount];
+};
+
+// A driver bound for as long as this lives: a TDrevik naming it paints once on the form, and its
+// first paint loads the driver, binds the entries and makes the context current when the driver
+// gives one. Only a failed load leaves nothing bound.
+class BoundDriver {
+ public:
+  BoundDriver(TForm* Form, const char* File) : file_(File) {
+    control_ = new TDrevik(Form);
+    control_->SetGLICD(File);
+    control_->SetBounds(0, 0, 64, 64);
+    control_->SetOnGLError(TGLErrorEvent(this, [](void* self, TObject*, AnsiString err) {
+      static_cast<BoundDriver*>(self)->error_ = err.StdString();
+    }));
+    control_->SetParent(Form);
+    InvalidateRect(control_->Handle(), nullptr, FALSE);
+    UpdateWindow(control_->Handle());
+  }
+  ~BoundDriver() { delete control_; }
+  BoundDriver(const BoundDriver&) = delete;
+  BoundDriver& operator=(const BoundDriver&) = delete;
+
+  bool bound() const { return error_.rfind("Error loading library", 0) != 0 && module(); }
+  bool current() const { return control_->IsOn(); }
+  HMODULE module() const { return GetModuleHandleA(file_); }
+
+ private:
+  const char* file_;
+  TDrevik* control_ = nullptr;
+  std::string error_;
+};
 
 const GLenum kTriangles = 0x0004, kModelView = 0x1700, kProjection = 0x1701, kDepthTest = 0x0B71;
 const int kPasses = 21;
@@ -82,9 +128,10 @@ double Now() {
 }
 
 // The calls of one mix through each path, as the recording driver saw them; 0 when they differ.
-int CallsPerMix() {
+int CallsPerMix(TForm* Form) {
   rec::Driver d(rec::kFull);
-  if (!d.ok() || !LoadDriver(rec::kFull)) {
+  BoundDriver binding(Form, rec::kFull);
+  if (!d.ok() || !binding.bound()) {
     std::printf("recording driver %s not loadable\n", rec::kFull);
     return 0;
   }
@@ -92,9 +139,8 @@ int CallsPerMix() {
   MixThroughWrappers(1);
   std::vector<std::string> wrapped = d.Lines();
   d.Clear();
-  MixDirect(DirectEntries(DriverHandle), 1);
+  MixDirect(DirectEntries(binding.module()), 1);
   std::vector<std::string> direct = d.Lines();
-  UnloadDriver();
   if (wrapped != direct || wrapped.empty()) {
     std::printf("the two paths make different calls (%d and %d)\n", static_cast<int>(wrapped.size()),
                 static_cast<int>(direct.size()));
@@ -104,8 +150,8 @@ int CallsPerMix() {
 }
 
 // Best of kPasses alternating runs of both paths on the bound driver.
-void Measure(const char* label, int mixes, int callsPerMix) {
-  const DriverEntries direct = DirectEntries(DriverHandle);
+void Measure(const char* label, HMODULE module, int mixes, int callsPerMix) {
+  const DriverEntries direct = DirectEntries(module);
   MixThroughWrappers(mixes / 10 + 1);  // warm both paths up
   MixDirect(direct, mixes / 10 + 1);
   double nsWrapped = 1e30, nsDirect = 1e30;
@@ -127,26 +173,28 @@ void Measure(const char* label, int mixes, int callsPerMix) {
 }  // namespace
 
 int main() {
-  const int callsPerMix = CallsPerMix();
+  TForm* form = new TForm(nullptr);
+  form->SetCaption("driver_bench");
+  form->Show();
+  const int callsPerMix = CallsPerMix(form);
   if (!callsPerMix) return 1;
   std::printf("Call mix: %d calls, the same through the wrappers and through the driver's own "
               "entries\n", callsPerMix);
 
-  if (LoadDriver(rec::kNoop)) {
-    Measure(rec::kNoop, 20000, callsPerMix);
-    UnloadDriver();
-  } else {
-    std::printf("%s not loadable\n", rec::kNoop);
-  }
-
   {
-    GLWindow gl;
+    BoundDriver noop(form, rec::kNoop);
+    if (noop.bound()) Measure(rec::kNoop, noop.module(), 20000, callsPerMix);
+    else std::printf("%s not loadable\n", rec::kNoop);
+  }
+  {
+    BoundDriver gl(form, "opengl32.dll");
     if (gl.current()) {
-      Measure("opengl32.dll", 2000, callsPerMix);
+      Measure("opengl32.dll", gl.module(), 2000, callsPerMix);
       dvkFinish();
     } else {
       std::printf("opengl32.dll: no current context\n");
     }
   }
+  delete form;
   return 0;
 }

@@ -138,10 +138,57 @@ TEST_F(ControlsTest, ASubclassedWindowForwardsThroughCallWindowProcToWndProc) {
   EXPECT_EQ(SendMessageA(wnd, WM_USER + 1, 5, 6), 11);
   EXPECT_EQ(SubclassCalls, 1);
   EXPECT_EQ(c->Count(WM_USER + 1), 1);
+  EXPECT_EQ(FindControl(wnd), c);
   // Destroyed while subclassed: WM_DESTROY still arrives through the forwarding procedure.
   c->DestroyHandle();
   EXPECT_EQ(c->Count(WM_DESTROY), 1);
   EXPECT_FALSE(c->HandleAllocated());
+  EXPECT_EQ(FindControl(wnd), nullptr);
+  EXPECT_EQ(FindControl(nullptr), nullptr);
+  EXPECT_EQ(FindControl(Form->Handle()), Form);
+}
+
+namespace {
+// Paints WM_PAINT itself, with or without ValidatePaint, and invalidates its window again during
+// the first paint, as an animating handler does.
+class TPainter : public TWinControl {
+  VCL_CLASS(TPainter, TWinControl)
+  explicit TPainter(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 50, 50); }
+  bool Validates = true;
+  int Paints = 0;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_PAINT) {
+      if (Validates) ValidatePaint();
+      if (++Paints == 1) InvalidateRect(Handle(), nullptr, FALSE);
+    }
+    inherited::WndProc(Message);
+  }
+};
+}  // namespace
+VCL_DEFINE_CLASS(TPainter)
+
+// DefWindowProcA validates whatever is invalid when WM_PAINT reaches it; after ValidatePaint it is
+// left out, so an invalidation made during the paint survives and brings the next paint.
+TEST_F(ControlsTest, APaintValidatedByValidatePaintSkipsTheDefaultPaintHandling) {
+  Form->Show();
+  for (bool validates : {true, false}) {
+    SCOPED_TRACE(validates ? "ValidatePaint" : "no ValidatePaint");
+    auto* c = new TPainter(Form);
+    c->Validates = validates;
+    c->SetParent(Form);
+    HWND wnd = c->Handle();
+    Application->ProcessMessages();
+    ValidateRect(wnd, nullptr);
+    c->Paints = 0;
+    InvalidateRect(wnd, nullptr, FALSE);
+    UpdateWindow(wnd);
+    EXPECT_EQ(c->Paints, 1);
+    EXPECT_EQ(GetUpdateRect(wnd, nullptr, FALSE) != FALSE, validates);
+    UpdateWindow(wnd);
+    EXPECT_EQ(c->Paints, validates ? 2 : 1);
+    EXPECT_FALSE(GetUpdateRect(wnd, nullptr, FALSE));
+    delete c;
+  }
 }
 
 TEST_F(ControlsTest, ExceptionsInWndProcGoToTheApplicationNotThroughWin32) {

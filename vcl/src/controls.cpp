@@ -4,14 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
-// The window property that links a window to its control.
-const char* const ControlProp = "VclControl";
-// The control whose window CreateWindowExA is making: messages sent before the window
-// property exists (WM_GETMINMAXINFO, WM_NCCREATE) attach the window to it.
+// Each framework window's control. Every message looks its window up here, so the look-up stays
+// inside the process: a window property would cost a round trip to the window server per
+// message. The framework's windows live on its one thread, as the rest of its state does. Never
+// freed: a window destroyed while the process ends still finds the table.
+std::unordered_map<HWND, TWinControl*>& WindowControls() {
+  static auto* table = new std::unordered_map<HWND, TWinControl*>;
+  return *table;
+}
+// The control whose window CreateWindowExA is making: messages sent before the window is
+// attached (WM_GETMINMAXINFO, WM_NCCREATE) attach the window to it.
 TWinControl* CreationControl = nullptr;
 
 HINSTANCE VclInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
@@ -198,6 +205,7 @@ void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
   FDefWndProc = p.WindowClass.lpfnWndProc ? p.WindowClass.lpfnWndProc : DefWindowProcA;
+  FDefWndProcIsSystem = FDefWndProc == DefWindowProcA;
   HINSTANCE inst = p.WindowClass.hInstance ? p.WindowClass.hInstance : VclInstance();
   WNDCLASSA existing;
   if (!GetClassInfoA(inst, p.WinClassName, &existing)) {
@@ -235,11 +243,13 @@ void TWinControl::RecreateWnd() {
 
 void TWinControl::AttachHandle(HWND Wnd) {
   FHandle = Wnd;
-  SetPropA(Wnd, ControlProp, this);
+  WindowControls()[Wnd] = this;
 }
 
 void TWinControl::DetachHandle() {
-  if (IsWindow(FHandle)) RemovePropA(FHandle, ControlProp);
+  auto& table = WindowControls();
+  auto it = table.find(FHandle);
+  if (it != table.end() && it->second == this) table.erase(it);
   FHandle = nullptr;
 }
 
@@ -371,14 +381,30 @@ void TWinControl::AlignControls(TRect& Rect) {
   }
 }
 
+void TWinControl::ValidatePaint() {
+  PAINTSTRUCT ps;
+  BeginPaint(FHandle, &ps);
+  EndPaint(FHandle, &ps);
+  FPaintValidated = true;
+}
+
 void TWinControl::DefaultHandler(TMessage& Message) {
   if (!FHandle) return;
+  if (Message.Msg == WM_PAINT) {
+    bool validated = FPaintValidated;
+    FPaintValidated = false;
+    // DefWindowProcA's painting is a BeginPaint/EndPaint pair, which has nothing left to do on a
+    // window that this paint validated; a default procedure of another class may draw, and
+    // gets the message.
+    if (validated && FDefWndProcIsSystem) return;
+  }
   Message.Result = CallWindowProcA(FDefWndProc ? FDefWndProc : DefWindowProcA, FHandle, Message.Msg,
                                    Message.WParam, Message.LParam);
 }
 
 LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMessage m = {Msg, WParam, LParam, 0};
+  if (Msg == WM_PAINT) FPaintValidated = false;
   WndProc(m);
   return m.Result;
 }
@@ -423,7 +449,10 @@ void TWinControl::WndProc(TMessage& Message) {
 }
 
 TWinControl* FindControl(HWND Wnd) {
-  return Wnd ? static_cast<TWinControl*>(GetPropA(Wnd, ControlProp)) : nullptr;
+  if (!Wnd) return nullptr;
+  const auto& table = WindowControls();
+  auto it = table.find(Wnd);
+  return it != table.end() ? it->second : nullptr;
 }
 
 // A friend class rather than a friend function: compilers disagree about the DLL linkage of
@@ -445,6 +474,9 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   }
   if (!control) return DefWindowProcA(Wnd, Msg, WParam, LParam);
   TMessage m = {Msg, WParam, LParam, 0};
+  // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
+  // mark cleared, and the outer paint's default handling then runs as usual.
+  if (Msg == WM_PAINT) control->FPaintValidated = false;
   // No exception may unwind through the system's message dispatch.
   try {
     control->WndProc(m);

@@ -178,8 +178,12 @@ protected:
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();   // registers the class when needed, creates the window
   virtual void DestroyWnd();  // DestroyWindow
-  // Passes the message to the default procedure (Params.WindowClass.lpfnWndProc).
+  // Passes the message to the default procedure (Params.WindowClass.lpfnWndProc). A WM_PAINT
+  // validated by ValidatePaint skips DefWindowProcA, which would only validate it again.
   void DefaultHandler(TMessage& Message);
+  // For a WndProc that draws a WM_PAINT without the paint's device context: BeginPaint and at
+  // once EndPaint on the window, which validate its update region and draw nothing.
+  void ValidatePaint();
   virtual void AlignControls(TRect& Rect);
 
 private:
@@ -195,13 +199,15 @@ private:
   HWND FHandle = nullptr;
   HWND FParentWindow = nullptr;
   WNDPROC FDefWndProc = nullptr;
+  bool FDefWndProcIsSystem = false;  // FDefWndProc is DefWindowProcA
+  bool FPaintValidated = false;      // ValidatePaint ran during the WM_PAINT being handled
   bool FTabStop = false;
   bool FAligning = false;
   std::vector<TControl*> FControls;
 };
 
-// The framework's window procedure for every window it creates: finds the control through
-// a window property and calls its WndProc. It is an ordinary Win32 procedure, so a window
+// The framework's window procedure for every window it creates: finds the control of the
+// window (FindControl) and calls its WndProc. It is an ordinary Win32 procedure, so a window
 // subclassed with SetWindowLongA(GWL_WNDPROC) can forward to it with CallWindowProcA.
 VCL_API LRESULT CALLBACK VclWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // The control that owns a framework window, or null.
