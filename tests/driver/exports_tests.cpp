@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "entry_samples.h"
 
 extern "C" {
 typedef void (*DrevikAnyFn)(void);
@@ -90,6 +91,12 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
     checked++;
   }
   EXPECT_EQ(checked, 73);
+}
+
+// Nothing in this program binds a driver: the table is as the package was loaded.
+TEST(PackageExports, EveryPlainWrapperOfTheUnboundPackageReturnsZero) {
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);  // the stack is as it was
 }
 
 TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {
