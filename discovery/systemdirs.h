@@ -1,6 +1,7 @@
-// The two directory queries behind TGLICDList's default search path. They are variables so that
-// a test can stand in a query that fails; the package starts them as the KERNEL32 functions
-// GetWindowsDirectoryA and GetSystemDirectoryA.
+// The two directory queries behind TGLICDList's default search path, started as the KERNEL32
+// functions GetWindowsDirectoryA and GetSystemDirectoryA. They are variables so that a test
+// program that compiles the driver list's source in itself can stand in a query that fails;
+// Drevik.dll does not export them, so nothing else in a process can redirect the search path.
 #ifndef DREVIK_DISCOVERY_SYSTEMDIRS_H
 #define DREVIK_DISCOVERY_SYSTEMDIRS_H
 
@@ -10,7 +11,7 @@
 // size needed when the buffer is too small.
 typedef UINT(WINAPI* TDirectoryQuery)(LPSTR buffer, UINT size);
 
-extern DVK_API TDirectoryQuery GLICDWindowsDirectoryQuery;
-extern DVK_API TDirectoryQuery GLICDSystemDirectoryQuery;
+extern TDirectoryQuery GLICDWindowsDirectoryQuery;
+extern TDirectoryQuery GLICDSystemDirectoryQuery;
 
 #endif

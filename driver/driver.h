@@ -49,9 +49,16 @@ static_assert(sizeof(DriverEntries) == DriverEntryCount * sizeof(FARPROC), "one 
 extern const char* const DriverEntryName[DriverEntryCount];
 extern const bool DriverEntryRequired[DriverEntryCount];
 
-// Driver state, all zero when the package is loaded.
+// The table while Unbound: each required slot holds a do-nothing entry of its own signature
+// (stdcall, it pops its arguments) that returns 0, null or GL_FALSE; the optional slots are null.
+extern const DriverEntryTableT DriverUnboundTable;
+
+// Driver state when the package is loaded: zero, the table as DriverUnboundTable (set statically).
 extern HMODULE DriverHandle;              // the bound module; null while Unbound
 extern int DriverIs3dfx;                  // 1 when the last name that loaded contains "3dfx"
+// Each required slot is the driver's entry while bound, and its DriverUnboundTable entry again
+// once the last holder lets go or a binding fails. The optional slots are filled by the look-ups
+// of each binding (null where the driver lacks the entry) and are asked only while bound.
 extern DriverEntryTableT DriverEntryTable;
 extern int DriverUseCount;                // controls holding the binding (see above)
 

@@ -1,6 +1,8 @@
 // The driver state and its loader: loads the driver DLL named by a control, classifies it as 3dfx
 // or not by that name, binds the 77 entries into DriverEntryTable and counts the controls that hold
-// the binding (driver/driver.h says how several controls share it).
+// the binding (driver/driver.h says how several controls share it). While nothing is bound the
+// plain slots hold do-nothing entries, so a wrapper called then returns 0 instead of jumping
+// through a null or freed address.
 #include "driver/driver.h"
 
 #include <cstring>
@@ -15,9 +17,45 @@ const char* const DriverEntryName[DriverEntryCount] = {DVK_ENTRIES(DVK_ENTRY_NAM
 const bool DriverEntryRequired[DriverEntryCount] = {DVK_ENTRIES(DVK_ENTRY_REQUIRED)};
 #undef DVK_ENTRY_REQUIRED
 
+namespace {
+
+template <class... Args>
+inline void Ignore(const Args&...) {}
+
+// T() for every result type: 0, null, GL_FALSE, or nothing for void.
+template <class T>
+inline T NothingBound() {
+  return T();
+}
+
+// The do-nothing entry of each required slot: the entry's own stdcall signature, so it pops the
+// caller's arguments as the driver's entry would.
+#define DVK_UNBOUND_ENTRY_REQ(result, name, params, args) \
+  result WINAPI Unbound##name params {                   \
+    Ignore args;                                          \
+    return NothingBound<result>();                        \
+  }
+#define DVK_UNBOUND_ENTRY_OPT(result, name, params, args)
+#define DVK_UNBOUND_ENTRY(kind, result, prefix, name, params, args) \
+  DVK_UNBOUND_ENTRY_##kind(result, name, params, args)
+DVK_ENTRIES(DVK_UNBOUND_ENTRY)
+#undef DVK_UNBOUND_ENTRY
+#undef DVK_UNBOUND_ENTRY_OPT
+#undef DVK_UNBOUND_ENTRY_REQ
+
+}  // namespace
+
+#define DVK_UNBOUND_SLOT_REQ(name) &Unbound##name,
+#define DVK_UNBOUND_SLOT_OPT(name) nullptr,
+#define DVK_UNBOUND_SLOT(kind, result, prefix, name, params, args) DVK_UNBOUND_SLOT_##kind(name)
+constexpr DriverEntryTableT DriverUnboundTable = {{DVK_ENTRIES(DVK_UNBOUND_SLOT)}};
+#undef DVK_UNBOUND_SLOT
+#undef DVK_UNBOUND_SLOT_OPT
+#undef DVK_UNBOUND_SLOT_REQ
+
 HMODULE DriverHandle = nullptr;
 int DriverIs3dfx = 0;
-DriverEntryTableT DriverEntryTable = {};
+DriverEntryTableT DriverEntryTable = DriverUnboundTable;  // constant: no code runs at load time
 int DriverUseCount = 0;
 
 namespace {
@@ -44,6 +82,14 @@ bool BindEntries(HMODULE module) {
   return complete;
 }
 
+// The other half of BindEntries: each required slot gets its do-nothing entry back, so no wrapper
+// can reach the module about to be freed. The optional slots keep what they hold; their routing
+// functions ask them only while a driver is bound.
+void UnbindEntries() {
+  for (int i = 0; i < DriverEntryCount; i++)
+    if (DriverEntryRequired[i]) DriverEntryTable.slot[i] = DriverUnboundTable.slot[i];
+}
+
 // The first control's load: exactly the calls of a lone control.
 HMODULE LoadFirst(const char* name) {
   DriverHandle = LoadLibraryA(name);
@@ -53,6 +99,7 @@ HMODULE LoadFirst(const char* name) {
     DriverUseCount = 1;
     return DriverHandle;
   }
+  UnbindEntries();
   FreeLibrary(DriverHandle);
   DriverHandle = nullptr;
   return nullptr;
@@ -81,6 +128,7 @@ void UnloadDriver() {
   if (!DriverHandle) return;
   if (--DriverUseCount > 0) return;
   DriverUseCount = 0;
+  UnbindEntries();
   FreeLibrary(DriverHandle);
   DriverHandle = nullptr;
 }

@@ -2,7 +2,8 @@
 // dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its slot of
 // DriverEntryTable: the caller's arguments and return address stay where they are, so the driver's
 // entry receives them bit for bit and returns straight to the caller (stdcall, it pops them).
-// No test, no conversion; calling one while no driver is bound is the caller's fault.
+// No test, no conversion; while no driver is bound the slot holds a do-nothing entry of the same
+// signature (driver/loader.cpp), so a call then returns 0 and the caller goes on.
 // The four routing functions of the optional entries are in routing.cpp.
 #include "driver/driver.h"
 

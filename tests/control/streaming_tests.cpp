@@ -1,6 +1,9 @@
 // TDrevik in form files: its published properties in order, the defaults left out of the file,
 // every property and event read back as written, the default of GLFlags, and bad values.
 #include "control_fixture.h"
+#include "nested_forms.h"
+
+#include <memory>
 
 namespace {
 
@@ -174,6 +177,35 @@ TEST_F(Streaming, ABadValueRaisesAndLeavesNothing) {
                                    root),
                  EFormFileError);
     EXPECT_EQ(root->ComponentCount(), 0);
+  }
+}
+
+// TDrevik nested in TDrevik, a chain as deep as a form file holds, reads and is freed with its
+// form; a file that reaches the limit names that line and creates no control.
+TEST_F(Streaming, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNothing) {
+  for (const nested::Depth& d : nested::Depths) {
+    SCOPED_TRACE(d.What);
+    TComponent holder(nullptr);
+    const std::string text = nested::Text("TForm", "TDrevik", d);
+    if (d.Reads) {
+      std::unique_ptr<TComponent> form(TextToComponent(text, &holder));
+      EXPECT_EQ(form->ComponentCount(), d.Blocks - 1);
+      auto* innermost = dynamic_cast<TDrevik*>(form->FindComponent(nested::Innermost(d)));
+      ASSERT_NE(innermost, nullptr);
+      int depth = 1;
+      for (TControl* c = innermost->Parent(); c != form.get(); c = c->Parent()) ++depth;
+      EXPECT_EQ(depth, d.Blocks - 1);
+      EXPECT_FALSE(innermost->HandleAllocated());
+      continue;
+    }
+    try {
+      TextToComponent(text, &holder);
+      ADD_FAILURE() << "no error";
+    } catch (const EFormFileError& e) {
+      EXPECT_EQ(e.Line, FormFileNestingLimit);
+      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TDrevik")) << e.Message;
+    }
+    EXPECT_EQ(holder.ComponentCount(), 0);
   }
 }
 

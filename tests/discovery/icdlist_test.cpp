@@ -3,6 +3,7 @@
 // the tests make at run time; Wine's own system directory stands for an installed driver.
 #include "Drevik.h"
 #include "discovery/systemdirs.h"
+#include "nested_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -642,6 +643,39 @@ TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack)
   EXPECT_EQ(read->GetCount(), list->GetCount());
   UnRegisterClass(TGLICDList::StaticClass());
   UnRegisterClass(TComponent::StaticClass());
+}
+
+// TGLICDList nested in TGLICDList: a component that holds no controls may still enclose blocks
+// in a file; each is read as a component of the root, so the text written back holds them side
+// by side at the root. Reaching the nesting limit names the line and creates no list.
+TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLine)
+{
+  RegisterClasses({TGLICDList::StaticClass()});
+  for (const nested::Depth& d : nested::Depths) {
+    SCOPED_TRACE(d.What);
+    TComponent holder(nullptr);
+    const std::string text = nested::Text("TGLICDList", "TGLICDList", d);
+    if (d.Reads) {
+      std::unique_ptr<TComponent> root(TextToComponent(text, &holder));
+      ASSERT_NE(dynamic_cast<TGLICDList*>(root.get()), nullptr);
+      EXPECT_EQ(root->ComponentCount(), d.Blocks - 1);
+      TComponent* innermost = root->FindComponent(nested::Innermost(d));
+      ASSERT_NE(dynamic_cast<TGLICDList*>(innermost), nullptr);
+      EXPECT_EQ(innermost->Owner(), root.get());
+      const AnsiString written = ComponentToText(root.get());
+      EXPECT_TRUE(written.Pos("\r\n  object " + nested::Innermost(d) + ": TGLICDList\r\n  end\r\n")) << "at the root";
+      continue;
+    }
+    try {
+      TextToComponent(text, &holder);
+      ADD_FAILURE() << "no error";
+    } catch (const EFormFileError& e) {
+      EXPECT_EQ(e.Line, FormFileNestingLimit);
+      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TGLICDList")) << e.Message;
+    }
+    EXPECT_EQ(holder.ComponentCount(), 0);
+  }
+  UnRegisterClass(TGLICDList::StaticClass());
 }
 
 TEST(GLICDListComponent, NewRecordIsEmpty)

@@ -105,6 +105,40 @@ void CheckEntry(rec::Driver& d, const char* name, int slot, R(WINAPI* f)(A...)) 
   CheckEntry(d, name, slot, f, std::index_sequence_for<A...>{});
 }
 
+// Calls one entry with samples and gives the bits of its answer (0 for a void entry).
+template <class R, class... A, size_t... I>
+unsigned long long CallWithSamples(int slot, R(WINAPI* f)(A...), std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    f(Sample<A>(slot, static_cast<int>(I))...);
+    return 0;
+  } else {
+    return ResultBits(f(Sample<A>(slot, static_cast<int>(I))...));
+  }
+}
+
+template <class R, class... A>
+unsigned long long CallWithSamples(int slot, R(WINAPI* f)(A...)) {
+  return CallWithSamples(slot, f, std::index_sequence_for<A...>{});
+}
+
+// Calls every plain wrapper (required entry) with samples; each answer must be 0. Returns how
+// many were called.
+inline int ExpectEveryPlainWrapperAnswersZero() {
+  int slot = 0, called = 0;
+#define ZERO_REQ(name)                                                   \
+  EXPECT_EQ(CallWithSamples(slot, &dvk##name), 0u) << "dvk" #name;       \
+  called++;
+#define ZERO_OPT(name)
+#define ZERO_ONE(kind, result, prefix, name, params, args) \
+  ++slot;                                                 \
+  ZERO_##kind(name)
+  DVK_ENTRIES(ZERO_ONE)
+#undef ZERO_ONE
+#undef ZERO_OPT
+#undef ZERO_REQ
+  return called;
+}
+
 }  // namespace samples
 
 #endif  // DREVIK_TESTS_DRIVER_ENTRY_SAMPLES_H

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "entry_samples.h"
 
 extern "C" {
 typedef void (*DrevikAnyFn)(void);
@@ -31,6 +32,36 @@ std::vector<std::string> ExportNames(HMODULE module) {
   std::vector<std::string> result;
   for (DWORD i = 0; i < exports->NumberOfNames; i++)
     result.push_back(reinterpret_cast<const char*>(base + names[i]));
+  return result;
+}
+
+// Where each export of a loaded module lies: its name and the flags of the section holding it.
+struct ExportPlace {
+  std::string name;
+  DWORD characteristics;
+};
+
+std::vector<ExportPlace> ExportPlaces(HMODULE module) {
+  auto base = reinterpret_cast<const unsigned char*>(module);
+  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  auto ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+  auto functions = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
+  const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+  std::vector<ExportPlace> result;
+  for (DWORD i = 0; i < exports->NumberOfNames; i++) {
+    DWORD rva = functions[ordinals[i]];
+    ExportPlace place{reinterpret_cast<const char*>(base + names[i]), 0};
+    for (WORD s = 0; s < nt->FileHeader.NumberOfSections; s++) {
+      const IMAGE_SECTION_HEADER& h = sections[s];
+      if (rva >= h.VirtualAddress && rva < h.VirtualAddress + h.Misc.VirtualSize)
+        place.characteristics = h.Characteristics;
+    }
+    result.push_back(place);
+  }
   return result;
 }
 
@@ -71,6 +102,23 @@ TEST(PackageExports, NoExportNameIsDecorated) {
   for (const std::string& n : names) EXPECT_EQ(n.find('@'), std::string::npos) << n;
 }
 
+// The package exports its interface only: functions, and the read-only type data of its classes.
+// No variable is exported that code elsewhere in the process could write to.
+TEST(PackageExports, NoExportIsWritableData) {
+  std::vector<ExportPlace> places = ExportPlaces(Package());
+  ASSERT_FALSE(places.empty());
+  int code = 0;
+  for (const ExportPlace& e : places) {
+    SCOPED_TRACE(e.name);
+    ASSERT_NE(e.characteristics, 0u) << "outside every section";
+    EXPECT_EQ(e.characteristics & IMAGE_SCN_MEM_WRITE, 0u);
+    if (e.characteristics & IMAGE_SCN_MEM_EXECUTE) code++;
+  }
+  EXPECT_GE(code, 78);  // at least the dvk functions
+  for (const char* seam : {"GLICDWindowsDirectoryQuery", "GLICDSystemDirectoryQuery"})
+    EXPECT_EQ(GetProcAddress(Package(), seam), nullptr) << seam;
+}
+
 // The same property the build checks by disassembly, seen in the loaded code: FF 25 <slot>, with
 // slot n of the list at table + 4(n-1).
 TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
@@ -90,6 +138,12 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
     checked++;
   }
   EXPECT_EQ(checked, 73);
+}
+
+// Nothing in this program binds a driver: the table is as the package was loaded.
+TEST(PackageExports, EveryPlainWrapperOfTheUnboundPackageReturnsZero) {
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);  // the stack is as it was
 }
 
 TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {

@@ -51,8 +51,9 @@ TEST_F(Loader, AcceptsAnyTextWithCStr) {
   EXPECT_NE(LoadDriver(name), nullptr);
 }
 
-// A missing required entry: nothing bound, module released, and the look-ups after the missing
-// one were made all the same (the table keeps what they found).
+// A missing required entry: nothing bound, module released, the look-ups after the missing one
+// made all the same (the optional slots keep what they found), and every required slot back at
+// its do-nothing entry, so no wrapper reaches the released module.
 TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
   struct Case {
     const char* file;
@@ -67,15 +68,41 @@ TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
       EXPECT_EQ(LoadDriver(c.file), nullptr);
       EXPECT_EQ(DriverHandle, nullptr);
       EXPECT_EQ(DriverUseCount, 0);
-      int missing = IndexOf(c.missing);
-      EXPECT_EQ(DriverEntryTable.slot[missing], nullptr);
+      ASSERT_GE(IndexOf(c.missing), 0);
       for (int i = 0; i < DriverEntryCount; i++) {
-        if (i == missing) continue;
-        EXPECT_EQ(DriverEntryTable.slot[i], held.Export(DriverEntryName[i])) << DriverEntryName[i];
+        FARPROC expected = DriverEntryRequired[i] ? DriverUnboundTable.slot[i] : held.Export(DriverEntryName[i]);
+        EXPECT_EQ(DriverEntryTable.slot[i], expected) << DriverEntryName[i];
       }
     }
     EXPECT_EQ(LoadDriver(c.file), nullptr);
     EXPECT_EQ(Loaded(c.file), nullptr) << "left loaded";
+  }
+}
+
+// While Unbound each required slot holds its own do-nothing entry; the optional slots start null.
+TEST_F(Loader, TheUnboundTableHoldsADistinctDoNothingEntryPerRequiredSlot) {
+  for (int i = 0; i < DriverEntryCount; i++) {
+    SCOPED_TRACE(DriverEntryName[i]);
+    if (!DriverEntryRequired[i]) {
+      EXPECT_EQ(DriverUnboundTable.slot[i], nullptr);
+      continue;
+    }
+    EXPECT_NE(DriverUnboundTable.slot[i], nullptr);
+    for (int j = 0; j < i; j++) EXPECT_NE(DriverUnboundTable.slot[i], DriverUnboundTable.slot[j]);
+  }
+}
+
+TEST_F(Loader, ReleasingPutsTheDoNothingEntriesBackIntoTheRequiredSlots) {
+  HMODULE h = LoadDriver(rec::kFull);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  UnloadDriver();  // one holder left: still bound
+  EXPECT_EQ(DriverEntryTable.slot[DriverIndex_Begin], GetProcAddress(h, "glBegin"));
+  UnloadDriver();
+  for (int i = 0; i < DriverEntryCount; i++) {
+    if (DriverEntryRequired[i]) {
+      EXPECT_EQ(DriverEntryTable.slot[i], DriverUnboundTable.slot[i]) << DriverEntryName[i];
+    }
   }
 }
 

@@ -136,4 +136,43 @@ TEST_F(Wrappers, ACallRightAfterRebindingReachesTheNewDriver) {
   EXPECT_EQ(other.Lines(), std::vector<std::string>{"glVertex2i(3,-4)"});
 }
 
+// After the last release, and after a binding that failed, each plain wrapper does nothing and
+// answers 0: the released module is not reached, whether it is still mapped (held here) or gone.
+TEST_F(Wrappers, EveryPlainWrapperAnswersZeroWhenNothingIsBound) {
+  struct Case {
+    const char* what;
+    const char* failing;  // a driver whose binding fails after the release, or null
+  };
+  for (const Case& c : {Case{"released", nullptr}, Case{"binding failed", rec::kNoVertex2i}}) {
+    SCOPED_TRACE(c.what);
+    if (!DriverHandle) {
+      ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+    }
+    dvkFlush();
+    UnloadDriver();
+    if (c.failing) {
+      ASSERT_EQ(LoadDriver(c.failing), nullptr);
+    }
+    EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+    EXPECT_EQ(d.Lines(), std::vector<std::string>{"glFlush()"});
+    d.Reset();
+  }
+}
+
+using WrappersUnbound = DriverBinding;
+
+TEST_F(WrappersUnbound, AReleasedAndUnmappedDriverIsNotReachedAndARebindIs) {
+  ASSERT_NE(LoadDriver(rec::k3dfxFile), nullptr);
+  UnloadDriver();
+  ASSERT_EQ(GetModuleHandleA(rec::k3dfxFile), nullptr) << "still mapped";
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+  rec::Driver d(rec::kFull);
+  d.Reset();
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  dvkVertex2i(3, -4);
+  EXPECT_EQ(dvkGetError(), 0u);
+  UnloadDriver();
+  EXPECT_EQ(d.Lines(), (std::vector<std::string>{"glVertex2i(3,-4)", "glGetError()"}));
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
+#include "nested_forms.h"
 #include "vcl.h"
 
 VCL_ENUM(TTestMode, tmOff, tmSlow, tmFast)
@@ -423,6 +425,97 @@ TEST_F(FilerTest, FormFilesOnDisk) {
   EXPECT_THROW(ReadComponentFile(path), EFilerError);
   TComponent plain(nullptr);
   EXPECT_THROW(WriteComponentFile(AnsiString(dir) + "no such dir\\x.dfm", &plain), EFilerError);
+}
+
+// Controls nest inside controls; other components nest in a file as well, and are read as
+// components of the root (they hold no controls), so they come back written at the root.
+TEST_F(FilerTest, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNothing) {
+  struct Kind {
+    const char* Root;
+    const char* Inner;
+    bool Controls;
+  };
+  for (const Kind& k : {Kind{"TTestForm", "TTestWidget", true}, Kind{"TTestGadget", "TTestGadget", false}}) {
+    for (const nested::Depth& d : nested::Depths) {
+      SCOPED_TRACE(std::string(k.Inner) + ", " + d.What);
+      TComponent holder(nullptr);
+      const std::string text = nested::Text(k.Root, k.Inner, d);
+      if (d.Reads) {
+        std::unique_ptr<TComponent> root(TextToComponent(text, &holder));
+        EXPECT_EQ(root->ComponentCount(), d.Blocks - 1);
+        TComponent* innermost = root->FindComponent(nested::Innermost(d));
+        ASSERT_NE(innermost, nullptr);
+        EXPECT_EQ(innermost->Owner(), root.get());
+        int depth = 1;
+        if (k.Controls)
+          for (TControl* c = dynamic_cast<TControl*>(innermost); c; c = c->Parent()) ++depth;
+        EXPECT_EQ(depth, k.Controls ? d.Blocks + 1 : 1);  // the form itself counted once more
+        AnsiString written = ComponentToText(root.get());
+        EXPECT_EQ(written.Pos(AnsiString("\n  object ") + nested::Innermost(d) + ":") > 0, !k.Controls);
+        std::unique_ptr<TComponent> back(TextToComponent(written));
+        EXPECT_EQ(ComponentToText(back.get()), written);
+      } else {
+        try {
+          TextToComponent(text, &holder);
+          ADD_FAILURE() << "no error";
+        } catch (const EFormFileError& e) {
+          EXPECT_EQ(e.Line, FormFileNestingLimit);
+          EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object " + k.Inner +
+                                    " would nest " + IntToStr(FormFileNestingLimit) + " deep"))
+              << e.Message;
+        }
+        EXPECT_EQ(holder.ComponentCount(), 0);
+        EXPECT_EQ(LiveParts, 0);
+      }
+    }
+  }
+}
+
+// Into an existing form: the refused file leaves the form as it was.
+TEST_F(FilerTest, AFileNestedToTheLimitLeavesTheFormItIsReadIntoAsItWas) {
+  TTestForm* form = NewForm();
+  form->SetCaption("Before");
+  NewWidget(form, form, "Keep");
+  std::string text = nested::Text("TTestForm", "TTestWidget", nested::Depths[1]);
+  text.insert(text.find('\n') + 1, "Caption = 'After'\n");
+  try {
+    TextIntoComponent(text, form);
+    ADD_FAILURE() << "no error";
+  } catch (const EFormFileError& e) {
+    EXPECT_EQ(e.Line, FormFileNestingLimit + 1);  // one line later: the caption's
+  }
+  EXPECT_EQ(form->Caption(), "Before");
+  EXPECT_EQ(form->Name(), "Form1");
+  EXPECT_EQ(form->ComponentCount(), 1);
+  EXPECT_EQ(LiveParts, 2);
+  delete form;
+}
+
+// The writer refuses what the reader would: a tree whose controls nest to the limit.
+TEST_F(FilerTest, ATreeNestedToTheLimitIsNotWritten) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  const AnsiString path = AnsiString(dir) + "vcl_filer_nested.dfm";
+  DeleteFileA(path.c_str());
+  TTestForm* form = NewForm();
+  TWinControl* innermost = form;
+  for (int depth = 2; depth < FormFileNestingLimit; ++depth)
+    innermost = NewWidget(form, innermost, ("W" + std::to_string(depth)).c_str());
+  AnsiString text = ComponentToText(form);
+  std::unique_ptr<TComponent> back(TextToComponent(text));
+  EXPECT_EQ(ComponentToText(back.get()), text);
+  back.reset();
+  NewWidget(form, innermost, "TooDeep");
+  try {
+    ComponentToText(form);
+    ADD_FAILURE() << "no error";
+  } catch (const EFilerError& e) {
+    EXPECT_TRUE(e.Message.Pos("Cannot write TTestWidget TooDeep: nested " + IntToStr(FormFileNestingLimit) + " deep"))
+        << e.Message;
+  }
+  EXPECT_THROW(WriteComponentFile(path, form), EFilerError);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "a file was written";
+  delete form;
 }
 
 TEST_F(FilerTest, PropertyListsIncludeInheritedOnesAndRedeclaredNamesReplaceThem) {

@@ -20,7 +20,11 @@ bool IsControlInside(TComponent* c, TComponent* block, TComponent* root) {
   return parent == block;
 }
 
+// depth counts from 0 at the root; the reader refuses a block at FormFileNestingLimit.
 void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
+  if (depth + 1 >= FormFileNestingLimit)
+    throw EFilerError("Cannot write " + c->ClassName() + " " + c->Name() + ": nested " + IntToStr(FormFileNestingLimit) +
+                      " deep, and a form file holds objects at most " + IntToStr(FormFileNestingLimit - 1) + " deep");
   std::string indent(depth * 2, ' ');
   out += indent + "object ";
   if (!c->Name().IsEmpty()) out += c->Name().StdString() + ": ";
@@ -131,6 +135,10 @@ std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
         node->ClassName = rest;
       }
       if (!IsIdent(node->ClassName)) Fail(line, "'" + node->ClassName + "' is not a valid class name");
+      // Refused before the tree grows deeper, so every later walk over it stays shallow.
+      if (static_cast<int>(open.size()) + 1 >= FormFileNestingLimit)
+        Fail(line, "object " + node->ClassName + " would nest " + IntToStr(FormFileNestingLimit) +
+                       " deep; a form file nests objects at most " + IntToStr(FormFileNestingLimit - 1) + " deep");
       ObjectNode* raw_node = node.get();
       if (open.empty()) root = std::move(node);
       else open.back()->Children.push_back(std::move(node));

@@ -25,6 +25,13 @@
 #pragma once
 #include "classes.h"
 
+// The nesting depth no form file reaches: the root's block is depth 1, and the 'object' line
+// that would open a block at this depth raises EFormFileError naming that line, before any
+// component is created. Far beyond any real form, it bounds the depth of every walk over a
+// tree of blocks, so a hostile file cannot exhaust the stack. Writing a tree whose controls
+// nest this deep raises EFilerError: no reader would take the text back.
+constexpr int FormFileNestingLimit = 1000;
+
 VCL_API AnsiString ComponentToText(TComponent* Root);
 VCL_API void WriteComponentFile(const AnsiString& FileName, TComponent* Root);  // EFilerError on I/O
 
