@@ -8,6 +8,7 @@ packages=(
   cmake make xvfb xauth x11-utils
   libgl1:i386 libglx-mesa0:i386 libgl1-mesa-dri:i386 libglu1-mesa:i386
   googletest libstb-dev python3
+  libglm-dev  # glm, a peer of the viewing functions in viewmath_bench (header-only)
   gcc-mingw-w64-x86-64-win32
   libxi6:i386  # Wine confines the cursor (ClipCursor) only through XInput2
 )

@@ -1,6 +1,8 @@
 // Camera and projection helpers: each computes its transform here and multiplies the driver's
 // current matrix by it through the dvk wrappers, one wrapper call each (two for dvkuLookAt).
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Drevik.h"
 #include "viewmath/matrix.h"
@@ -8,9 +10,29 @@
 namespace {
 
 // Scales v to unit length; a vector of length zero (or NaN) is left as it is.
+//
+// The sum of squares overflows for components beyond about 1e154 and underflows below about
+// 1e-154, although the direction is well defined. When it leaves the range of normal doubles while
+// every component is finite and one is not zero, v is first scaled by a power of two that brings
+// its largest component to [0.5, 1). The scaling is exact (but for components so much smaller than
+// the largest that they leave the normal range and count for nothing in the length), so the unit
+// vector is the one the same arithmetic gives without limits on the exponent. Every other vector,
+// every ordinary one among them, takes the plain road and keeps its result bit for bit.
 void Normalize(double v[3])
 {
-  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  double sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  if (!(sum >= std::numeric_limits<double>::min() && sum <= std::numeric_limits<double>::max()) &&
+      std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+    const double largest = std::max({Magnitude(v[0]), Magnitude(v[1]), Magnitude(v[2])});
+    if (largest > 0.0) {
+      int exponent;
+      std::frexp(largest, &exponent);
+      for (int i = 0; i < 3; ++i)
+        v[i] = std::ldexp(v[i], -exponent);
+      sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    }
+  }
+  const double length = std::sqrt(sum);
   if (IsZeroOrNaN(length))
     return;
   v[0] /= length;
