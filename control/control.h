@@ -11,6 +11,10 @@
 void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
+// Makes current again the context of the control whose context was current before a temporary
+// context of the package was (none: no context is current).
+void RestoreCurrentContext();
+
 // The window procedure that EnterMode installs on the parent form.
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
