@@ -277,7 +277,7 @@ void Reader::ResolveReferences(TComponent* root) {
   for (const ReferenceFixup& f : FFixups) {
     TComponent* ref = SameText(root->Name(), f.Name) ? root : root->FindComponent(f.Name);
     if (!ref) Fail(f.Line, "no component named " + f.Name + " for " + f.Info->Name);
-    if (!ref->InheritsFrom(f.Info->RefClass))
+    if (!ref->InheritsFrom(f.Info->RefClass()))
       Fail(f.Line, f.Name + " is a " + ref->ClassName() + ", which " + f.Info->Name + " cannot refer to");
     try {
       f.Info->SetObj(f.Instance, ref);

@@ -107,7 +107,7 @@ static AnsiString TypeNameOf(const TPropInfo* Prop) {
     case tkEnum: return Prop->Enum->TypeName();
     case tkSet: return AnsiString("set of ") + Prop->Enum->TypeName();
     case tkMethod: return "event";
-    case tkClass: return AnsiString("reference to ") + Prop->RefClass->Name;
+    case tkClass: return AnsiString("reference to ") + Prop->RefClass()->Name;
     default: return "unknown";
   }
 }

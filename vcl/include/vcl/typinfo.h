@@ -42,8 +42,9 @@ struct TPropInfo {
   // tkMethod.
   TMethod (*GetMethod)(const TObject*) = nullptr;
   void (*SetMethod)(TObject*, const TMethod&) = nullptr;
-  // tkClass: the class referred to; SetObj raises EConvertError for an object of another class.
-  TClass RefClass = nullptr;
+  // tkClass: the class referred to (a function, since a class may refer to itself while its
+  // own property list is being built); SetObj raises EConvertError for another class.
+  TClass (*RefClass)() = nullptr;
   TObject* (*GetObj)(const TObject*) = nullptr;
   void (*SetObj)(TObject*, TObject*) = nullptr;
 };
@@ -131,7 +132,7 @@ TPropInfo MakeProp(const char* name) {
     p.SetMethod = [](TObject* o, const TMethod& m) { Write<S>(o, T::FromMethod(m)); };
   } else if constexpr (kind == tkClass) {
     p.HasDefault = true;
-    p.RefClass = std::remove_pointer_t<T>::StaticClass();
+    p.RefClass = &std::remove_pointer_t<T>::StaticClass;
     p.GetObj = [](const TObject* o) -> TObject* { return Read<G>(o); };
     p.SetObj = [](TObject* o, TObject* v) {
       T ref = dynamic_cast<T>(v);
