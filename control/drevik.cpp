@@ -16,8 +16,8 @@ static TGLFlags DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
-// The context features come first, so the first properties keep their places at the end of
-// the list.
+// The context features are listed first, so that the original properties keep their order at
+// the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, -1)
   VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, 0)
