@@ -231,6 +231,11 @@ VCL_ENUM(TGLScreenSize, ss512x384, ss640x480, ss800x600, ss1024x768)
 typedef Set<TGLFlag, f_DOUBLEBUFFER, f_SWAP_LAYER_BUFFERS> TGLFlags;
 /* OnGLError(Sender, err): err is the text of the failure. */
 VCL_EVENT_TYPE(TGLErrorEvent, TObject*, AnsiString)
+/* The context profile that GLMajorVersion.GLMinorVersion asks for. */
+VCL_ENUM(TGLProfile, glpCompatibility, glpCore)
+/* OnGLDebugMessage(Sender, source, type, id, severity, message): one message of the driver's
+ * debug output, with the GL_DEBUG_SOURCE_, GL_DEBUG_TYPE_ and GL_DEBUG_SEVERITY_ values. */
+VCL_EVENT_TYPE(TGLDebugMessageEvent, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString)
 
 /* An OpenGL drawing surface in a form. The first paint loads the driver DLL named by GLICD,
  * creates a rendering context on the window's own device context from the pixel-format
@@ -261,6 +266,28 @@ class DVK_API TDrevik : public TWinControl {
   void SetColor(const TColor Value);
   TGLScreenSize ScreenSize3dfx() const { return FScreenSize3dfx; }
   void SetScreenSize(TGLScreenSize Value);
+  /* Frames between swaps (WGL_EXT_swap_control), set after each creation and at once while on;
+   * -1 leaves the driver's setting alone. */
+  int SwapInterval() const { return FSwapInterval; }
+  void SetSwapInterval(int Value);
+  /* Samples per pixel of a multisampled format (WGL_ARB_pixel_format); 0: the plain format. */
+  int GLSamples() const { return FGLSamples; }
+  void SetGLSamples(int Value);
+  /* The context's GL version and profile (WGL_ARB_create_context); 0.0: the driver's plain
+   * context. */
+  int GLMajorVersion() const { return FGLMajorVersion; }
+  void SetGLMajorVersion(int Value);
+  int GLMinorVersion() const { return FGLMinorVersion; }
+  void SetGLMinorVersion(int Value);
+  TGLProfile GLProfile() const { return FGLProfile; }
+  void SetGLProfile(TGLProfile Value);
+  /* A debug context whose messages reach OnGLDebugMessage. */
+  bool GLDebug() const { return FGLDebug; }
+  void SetGLDebug(bool Value);
+  /* Another control whose share group this one joins: a context shares textures, buffers and
+   * display lists with the first context of its group that exists when it is created. */
+  TDrevik* ShareWith() const { return FShareWith; }
+  void SetShareWith(TDrevik* Value);
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
@@ -282,6 +309,13 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnGLError(TGLErrorEvent Value) { FOnGLError = Value; }
   TNotifyEvent OnResize() const { return FOnResize; }
   void SetOnResize(TNotifyEvent Value) { FOnResize = Value; }
+  TGLDebugMessageEvent OnGLDebugMessage() const { return FOnGLDebugMessage; }
+  void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
+
+  /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
+   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight. Returns the bytes written;
+   * 0 when the control is off or bufferSize is too small (nothing written then). */
+  int ReadFrame(void* rgba, int bufferSize);
 
   /* True exactly while the control holds a rendering context. */
   bool GetIsOn() const;
@@ -319,6 +353,30 @@ private:
    * exception, if it threw one, for the caller to pass on. */
   std::exception_ptr ReleaseContext();
 
+  /* Makes current again the context that was current before a temporary one. */
+  friend void RestoreCurrentContext();
+
+  /* Context features beyond the plain path (extensions.cpp, sharegroup.cpp). */
+  bool WantsContextAttributes() const;
+  /* The pixel format for dc: the plain choice, or a multisampled one for GLSamples. */
+  int ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd);
+  /* The new context: plain or with the version, profile and debug flag asked for, sharing
+   * with the control's share group. */
+  HGLRC CreateRenderingContext(HDC dc);
+  /* The creation failure's text, naming the version asked for when there is one. */
+  AnsiString CreationFailureText(const char* plain) const;
+  /* Swap interval and debug output of the new, current context. */
+  void ApplyContextFeatures();
+  void ApplySwapInterval();
+  /* The first other context of this control's share group, or 0. */
+  HGLRC ShareGroupContext() const;
+  void ShareObjects(HGLRC existing, HGLRC created);
+  /* Joins the list of live controls, and leaves it clearing every ShareWith naming this one. */
+  void JoinControls();
+  void LeaveControls();
+  static void WINAPI DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
+                                          GLsizei length, const char* message, const void* user);
+
   int FSavedWidth = 0;
   int FSavedHeight = 0;
   TAlign FSavedAlign = alNone;
@@ -343,6 +401,16 @@ private:
   TNotifyEvent FOnResize;
   HWND FFormHandle = 0;
   bool FLoadFailed = false;
+  int FSwapInterval = -1;
+  int FGLSamples = 0;
+  int FGLMajorVersion = 0;
+  int FGLMinorVersion = 0;
+  TGLProfile FGLProfile = glpCompatibility;
+  bool FGLDebug = false;
+  TDrevik* FShareWith = nullptr;
+  TGLDebugMessageEvent FOnGLDebugMessage;
+  /* The ARB entries that the format's choice looked up for the context's creation. */
+  FARPROC FCreateContextAttribs = nullptr;
 };
 
 #endif

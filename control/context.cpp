@@ -103,13 +103,13 @@ void TDrevik::GLHandleNeeded() {
 
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
-  int format = dvkChoosePixelFormat(dc, &pfd);
+  int format = ChooseFormat(dc, pfd);
   if (format && HoldsOtherPixelFormat(dc, format)) {
     // A window's pixel format is set once for its life: the new one goes on a new window.
     RecreateWnd();
     dc = GetGLCanvasHandle();
     if (!dc) return;
-    format = dvkChoosePixelFormat(dc, &pfd);
+    format = ChooseFormat(dc, pfd);
   }
   if (!format) {
     GLError(FailureText[ChooseFailure]);
@@ -119,14 +119,15 @@ void TDrevik::GLHandleNeeded() {
     GLError(FailureText[SetFailure]);
     return;
   }
-  FRC = dvkCreateContext(dc);
+  FRC = CreateRenderingContext(dc);
   if (!FRC) {
-    GLError(FailureText[CreateFailure]);
+    GLError(CreationFailureText(FailureText[CreateFailure]));
     return;
   }
   dvkMakeCurrent(dc, FRC);
   CurrentContextOwner = this;
   if (FColor != clNone) ApplyClearColor();
+  ApplyContextFeatures();
   EnterMode();
   FOnGLInit(this);
 }
@@ -175,6 +176,11 @@ void TDrevik::ApplyClearColor() {
   int rgb = ColorToRGB(FColor);
   dvkClearColor((rgb & 0xFF) * ComponentScale, ((rgb >> 8) & 0xFF) * ComponentScale,
                 ((rgb >> 16) & 0xFF) * ComponentScale, 0.0f);
+}
+
+void RestoreCurrentContext() {
+  if (TDrevik* owner = CurrentContextOwner) dvkMakeCurrent(owner->FDC, owner->FRC);
+  else dvkMakeCurrent(0, 0);
 }
 
 void TDrevik::MakeOwnContextCurrent() {

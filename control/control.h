@@ -16,6 +16,10 @@ void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixel
 // exception from a message handler. Does nothing for a null fault.
 void ReportToApplication(std::exception_ptr fault);
 
+// Makes current again the context of the control whose context was current before a temporary
+// context of the package was (none: no context is current).
+void RestoreCurrentContext();
+
 // The window procedure that EnterMode installs on the parent form.
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 

@@ -16,7 +16,17 @@ static TGLFlags DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
+// The context features are listed first, so that the original properties keep their order at
+// the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
+  VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, -1)
+  VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, 0)
+  VCL_PROP_DEFAULT(GLMajorVersion, GLMajorVersion, SetGLMajorVersion, 0)
+  VCL_PROP_DEFAULT(GLMinorVersion, GLMinorVersion, SetGLMinorVersion, 0)
+  VCL_PROP_DEFAULT(GLProfile, GLProfile, SetGLProfile, glpCompatibility)
+  VCL_PROP_DEFAULT(GLDebug, GLDebug, SetGLDebug, false)
+  VCL_PROP(ShareWith, ShareWith, SetShareWith)
+  VCL_PROP(OnGLDebugMessage, OnGLDebugMessage, SetOnGLDebugMessage)
   VCL_PROP(GLICD, GLICD, SetGLICD)
   VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, 32)
   VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, 32)
@@ -48,9 +58,11 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
   SetHeight(100);
   // The other fields start with their initializers in the class.
   FGLFlags = DefaultGLFlags();
+  JoinControls();
 }
 
 TDrevik::~TDrevik() {
+  LeaveControls();
   UnclipMouse();
   // An exception of OnGLDestroy cannot leave a destructor; it is reported once all is given back.
   std::exception_ptr fault = ReleaseContext();

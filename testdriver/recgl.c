@@ -3,9 +3,10 @@
  * answers that the test chose (recgl.h). It draws nothing.
  * Variants come from this one source: compiled with -DRECGL_LACKS_<export>=~,1 a given entry is not
  * exported, with -DRECGL_LACKS_OPT=~,1 none of the optional ones is; -DRECGL_PROC_ADDRESS adds
- * "wglGetProcAddress"; -DRECGL_NOOP gives entries that only answer, recording nothing, as a peer
- * for timing the call path; -DRECGL_REFUSES_LOAD gives a driver whose DllMain refuses to attach,
- * so its export table is complete but loading it fails. */
+ * "wglGetProcAddress"; -DRECGL_EXTENSIONS adds the extension entries of REC_EXTENSIONS (recorded
+ * like the 77, in slots after them); -DRECGL_NOOP gives entries that only answer, recording
+ * nothing, as a peer for timing the call path; -DRECGL_REFUSES_LOAD gives a driver whose DllMain
+ * refuses to attach, so its export table is complete but loading it fails. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,12 +40,23 @@
 
 /* ---- Slots and names ------------------------------------------------------------------------- */
 
+/* Entries beyond the 77 that a driver offers through extensions, in slots 78 on; exported only by
+ * the RECGL_EXTENSIONS variant. Each line as in DVK_ENTRIES, of kind EXT. */
+#define REC_EXTENSIONS(X) \
+  X(EXT, BOOL, wgl, ChoosePixelFormatARB, (HDC dc, const int* attributes, const FLOAT* fattributes, UINT max, int* formats, UINT* count), (dc, attributes, fattributes, max, formats, count)) \
+  X(EXT, HGLRC, wgl, CreateContextAttribsARB, (HDC dc, HGLRC share, const int* attributes), (dc, share, attributes)) \
+  X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval)) \
+  X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created)) \
+  X(EXT, void, gl, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels), (x, y, width, height, format, type, pixels)) \
+  X(EXT, void, gl, DebugMessageCallback, (const void* callback, const void* user), (callback, user))
+
 #define REC_SLOT_ENUM(kind, result, prefix, name, params, args) REC_SLOT_##prefix##name,
-enum { REC_SLOT_NONE, DVK_ENTRIES(REC_SLOT_ENUM) REC_SLOT_COUNT };
+enum { REC_SLOT_NONE, DVK_ENTRIES(REC_SLOT_ENUM) REC_EXTENSIONS(REC_SLOT_ENUM) REC_SLOT_COUNT };
 #undef REC_SLOT_ENUM
 
 #define REC_NAME(kind, result, prefix, name, params, args) #prefix #name,
-static const char* const rec_names[REC_SLOT_COUNT] = {"wglGetProcAddress", DVK_ENTRIES(REC_NAME)};
+static const char* const rec_names[REC_SLOT_COUNT] = {"wglGetProcAddress", DVK_ENTRIES(REC_NAME)
+                                                      REC_EXTENSIONS(REC_NAME)};
 #undef REC_NAME
 
 /* Whether the entry returns a value (void entries cannot be given an answer). */
@@ -82,6 +94,10 @@ static void rec_default_results(void) {
   rec_results[REC_SLOT_wglDescribePixelFormat] = 1;
   rec_results[REC_SLOT_wglSetPixelFormat] = TRUE;
   rec_results[REC_SLOT_glGenLists] = 1;
+  rec_results[REC_SLOT_wglChoosePixelFormatARB] = 1;
+  rec_results[REC_SLOT_wglCreateContextAttribsARB] = 0x00C0FFEE;
+  rec_results[REC_SLOT_wglSwapIntervalEXT] = TRUE;
+  rec_results[REC_SLOT_wglShareLists] = TRUE;
 }
 
 static void rec_free_answers(void) {
@@ -236,6 +252,72 @@ static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int fi
 #pragma GCC diagnostic ignored "-Wpointer-to-int-cast"
 DVK_ENTRIES(REC_DEFINE)
 
+/* ---- The extension entries ---------------------------------------------------------------------- */
+
+#ifdef RECGL_EXTENSIONS
+#define REC_EXT_LINKAGE REC_EXPORT
+#else
+#define REC_EXT_LINKAGE /* compiled, not exported (see REC_LINKAGE) */
+#endif
+
+/* Outputs are written before the test's callback runs, so a test may change them there. */
+#define REC_EXT_BEGIN(prefix, name, args) \
+  RecCall* c = rec_begin(REC_SLOT_##prefix##name); \
+  REC_EACH args \
+  unsigned long long answer = rec_results[REC_SLOT_##prefix##name];
+
+/* Writes the answer as the one format found (none for 0) and succeeds. */
+REC_EXT_LINKAGE BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* attributes, const FLOAT* fattributes,
+                                                    UINT max, int* formats, UINT* count) {
+  REC_EXT_BEGIN(wgl, ChoosePixelFormatARB, (dc, attributes, fattributes, max, formats, count))
+  if (formats && max > 0) formats[0] = (int)answer;
+  if (count) *count = answer != 0;
+  rec_end(c, TRUE);
+  return TRUE;
+}
+
+REC_EXT_LINKAGE HGLRC WINAPI wglCreateContextAttribsARB(HDC dc, HGLRC share, const int* attributes) {
+  REC_EXT_BEGIN(wgl, CreateContextAttribsARB, (dc, share, attributes))
+  rec_end(c, answer);
+  return (HGLRC)(uintptr_t)answer;
+}
+
+REC_EXT_LINKAGE BOOL WINAPI wglSwapIntervalEXT(int interval) {
+  REC_EXT_BEGIN(wgl, SwapIntervalEXT, (interval))
+  rec_end(c, answer);
+  return (BOOL)answer;
+}
+
+REC_EXT_LINKAGE BOOL WINAPI wglShareLists(HGLRC existing, HGLRC created) {
+  REC_EXT_BEGIN(wgl, ShareLists, (existing, created))
+  rec_end(c, answer);
+  return (BOOL)answer;
+}
+
+/* Fills an RGBA, unsigned-byte read with the pattern x, y, 0x5A, 0xFF (low 8 bits of x and y). */
+REC_EXT_LINKAGE void WINAPI glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                                         GLenum type, GLvoid* pixels) {
+  REC_EXT_BEGIN(gl, ReadPixels, (x, y, width, height, format, type, pixels))
+  (void)answer;
+  if (pixels && format == 0x1908 && type == 0x1401) {
+    unsigned char* p = (unsigned char*)pixels;
+    for (GLsizei row = 0; row < height; row++)
+      for (GLsizei col = 0; col < width; col++, p += 4) {
+        p[0] = (unsigned char)(x + col);
+        p[1] = (unsigned char)(y + row);
+        p[2] = 0x5A;
+        p[3] = 0xFF;
+      }
+  }
+  rec_end(c, 0);
+}
+
+REC_EXT_LINKAGE void WINAPI glDebugMessageCallback(const void* callback, const void* user) {
+  REC_EXT_BEGIN(gl, DebugMessageCallback, (callback, user))
+  (void)answer;
+  rec_end(c, 0);
+}
+
 #ifdef RECGL_PROC_ADDRESS
 /* Answers the one name the test chose; records the call with the name in the text. */
 REC_EXPORT PROC WINAPI wglGetProcAddress(LPCSTR name) {
@@ -340,6 +422,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     return FALSE;
 #endif
     DVK_ENTRIES(REC_HAS_RESULT)
+    REC_EXTENSIONS(REC_HAS_RESULT)
     rec_default_results();
   } else if (reason == DLL_PROCESS_DETACH) {
     RecClear();

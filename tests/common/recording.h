@@ -34,6 +34,10 @@ constexpr const char* kNoOptional = "recgl_nooptional.dll"; // none of the four 
 constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll"; // lacks the first entry looked up
 // Answers like recgl.dll but records nothing (journal always empty): a peer for timing.
 constexpr const char* kNoop = "recgl_noop.dll";
+// recgl.dll with the extension entries exported and recorded too (wglChoosePixelFormatARB,
+// wglCreateContextAttribsARB, wglSwapIntervalEXT, wglShareLists, glReadPixels,
+// glDebugMessageCallback); recgl.dll itself has none of them.
+constexpr const char* kExtensions = "recgl_ext.dll";
 constexpr const char* k3dfxFile = "3Dfxvgl.dll";          // copy of recgl.dll
 constexpr const char* k3dfxDir = "3DFX\\recgl.dll";       // copy of recgl.dll
 

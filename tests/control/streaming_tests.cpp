@@ -28,6 +28,7 @@ class Streaming : public ::testing::Test {
     r->PublishMethod("DrevikMove", TMouseMoveEvent(this, [](void* t, TObject*, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 6; }));
     r->PublishMethod("DrevikDown", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 7; }));
     r->PublishMethod("DrevikUp", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 8; }));
+    r->PublishMethod("DrevikDebugMessage", TGLDebugMessageEvent(this, [](void* t, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString) { static_cast<Streaming*>(t)->calls += 9; }));
     return r;
   }
   TDrevik* NewDrevik(TForm* Root) {
@@ -99,6 +100,16 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
   d->OnMouseMove = Handler<TMouseMoveEvent>(root, "DrevikMove");
   d->OnMouseDown = Handler<TMouseEvent>(root, "DrevikDown");
   d->OnMouseUp = Handler<TMouseEvent>(root, "DrevikUp");
+  d->SetSwapInterval(0);
+  d->SetGLSamples(4);
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLProfile(glpCore);
+  d->SetGLDebug(true);
+  d->SetOnGLDebugMessage(Handler<TGLDebugMessageEvent>(root, "DrevikDebugMessage"));
+  TDrevik* other = new TDrevik(root);
+  other->SetName("Drevik2");
+  d->SetShareWith(other);
 
   AnsiString text;
   TDrevik* back = RoundTrip(text);
@@ -210,3 +221,34 @@ TEST_F(Streaming, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
 }
 
 }  // namespace
+
+// ShareWith is written by the other control's name and resolved once the whole file is read, so
+// it may name a control further down; a name that no component has fails on its line and
+// leaves nothing behind.
+TEST_F(Streaming, ShareWithIsResolvedAfterTheWholeFormAndAMissingNameFails) {
+  const char* text =
+      "object Form1: TForm\r\n"
+      "  object Drevik1: TDrevik\r\n"
+      "    ShareWith = Drevik2\r\n"
+      "  end\r\n"
+      "  object Drevik2: TDrevik\r\n"
+      "  end\r\n"
+      "end\r\n";
+  second = NewRoot();
+  TextIntoComponent(text, second);
+  auto* first = dynamic_cast<TDrevik*>(second->FindComponent("Drevik1"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->ShareWith(), second->FindComponent("Drevik2"));
+
+  TForm* third = NewRoot();
+  std::string bad = std::string(text).replace(std::string(text).find("= Drevik2"), 9, "= Nobody");
+  try {
+    TextIntoComponent(bad.c_str(), third);
+    ADD_FAILURE() << "read";
+  } catch (const EFormFileError& e) {
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_NE(e.Message.Pos("no component named Nobody for ShareWith"), 0) << e.Message.StdString();
+  }
+  EXPECT_EQ(third->ComponentCount(), 0);
+  delete third;
+}

@@ -20,6 +20,14 @@ bool IsControlInside(TComponent* c, TComponent* block, TComponent* root) {
   return parent == block;
 }
 
+// A reference is written by name only when reading the file can find it by that name again:
+// the root itself or one of its components.
+bool IsWritableReference(TObject* ref, TComponent* root) {
+  auto* component = dynamic_cast<TComponent*>(ref);
+  if (!component || component->Name().IsEmpty()) return false;
+  return component == root || root->FindComponent(component->Name()) == component;
+}
+
 // depth counts from 0 at the root; the reader refuses a block at FormFileNestingLimit.
 void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
   if (depth + 1 >= FormFileNestingLimit)
@@ -38,6 +46,7 @@ void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
       if (value.IsEmpty()) continue;  // bound at run time to a handler the root does not publish
     } else {
       if (IsDefaultPropValue(c, p)) continue;
+      if (p->Kind == tkClass && !IsWritableReference(p->GetObj(c), root)) continue;
       value = GetPropText(c, p);
     }
     out += indent + "  " + p->Name + " = " + value.StdString() + "\r\n";
@@ -84,9 +93,19 @@ public:
   void CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiString>& names);
   void Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
              std::vector<TComponent*>& created);
+  void ResolveReferences(TComponent* root);
 
 private:
   AnsiString FSource;
+  // References to components by name, set once the whole tree is built (a reference may name
+  // a component that comes later in the file).
+  struct ReferenceFixup {
+    TComponent* Instance;
+    const TPropInfo* Info;
+    AnsiString Name;
+    int Line;
+  };
+  std::vector<ReferenceFixup> FFixups;
 };
 
 bool IsIdent(const AnsiString& s) {
@@ -199,6 +218,10 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
             Fail(p.Line, p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
           }
           break;
+        case tkClass:
+          if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
+          p.Str = p.Value;
+          break;
         case tkMethod: {
           if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid handler name");
           const char* type = nullptr;
@@ -245,6 +268,7 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
       switch (p.Info->Kind) {
         case tkString: p.Info->SetStr(self, p.Str); break;
         case tkMethod: p.Info->SetMethod(self, p.Method); break;
+        case tkClass: FFixups.push_back({self, p.Info, p.Str, p.Line}); break;
         default: p.Info->SetOrd(self, p.Ord); break;
       }
     }
@@ -257,17 +281,33 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
   for (auto& child : node.Children) Build(*child, nullptr, root, holder, created);
 }
 
+void Reader::ResolveReferences(TComponent* root) {
+  for (const ReferenceFixup& f : FFixups) {
+    TComponent* ref = SameText(root->Name(), f.Name) ? root : root->FindComponent(f.Name);
+    if (!ref) Fail(f.Line, "no component named " + f.Name + " for " + f.Info->Name);
+    if (!ref->InheritsFrom(f.Info->RefClass()))
+      Fail(f.Line, f.Name + " is a " + ref->ClassName() + ", which " + f.Info->Name + " cannot refer to");
+    try {
+      f.Info->SetObj(f.Instance, ref);
+    } catch (const std::exception& e) {
+      Fail(f.Line, e.what());
+    }
+  }
+  FFixups.clear();
+}
+
 // The published values of a component, so a failed read can give them back.
 struct Snapshot {
-  struct Value { const TPropInfo* Info; long long Ord; AnsiString Str; TMethod Method; };
+  struct Value { const TPropInfo* Info; long long Ord; AnsiString Str; TMethod Method; TObject* Obj; };
   AnsiString Name;
   std::vector<Value> Values;
 
   explicit Snapshot(TComponent* c) : Name(c->Name()) {
     for (const TPropInfo* p : GetPropList(c->ClassType())) {
-      Value v{p, 0, AnsiString(), TMethod()};
+      Value v{p, 0, AnsiString(), TMethod(), nullptr};
       if (p->Kind == tkString) v.Str = p->GetStr(c);
       else if (p->Kind == tkMethod) v.Method = p->GetMethod(c);
+      else if (p->Kind == tkClass) v.Obj = p->GetObj(c);
       else v.Ord = p->GetOrd(c);
       Values.push_back(v);
     }
@@ -277,6 +317,7 @@ struct Snapshot {
       try {
         if (v.Info->Kind == tkString) v.Info->SetStr(c, v.Str);
         else if (v.Info->Kind == tkMethod) v.Info->SetMethod(c, v.Method);
+        else if (v.Info->Kind == tkClass) v.Info->SetObj(c, v.Obj);
         else v.Info->SetOrd(c, v.Ord);
       } catch (...) {
       }
@@ -330,6 +371,7 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     root->SetStateFlag(csReading, true);
     if (!tree->Name.IsEmpty() || ownRoot) root->SetName(tree->Name);
     reader.Build(*tree, root, root, nullptr, created);
+    reader.ResolveReferences(root);
   } catch (...) {
     // Children first: each was created after the one that holds it.
     for (auto it = created.rbegin(); it != created.rend(); ++it) delete *it;

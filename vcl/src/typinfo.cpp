@@ -107,6 +107,7 @@ static AnsiString TypeNameOf(const TPropInfo* Prop) {
     case tkEnum: return Prop->Enum->TypeName();
     case tkSet: return AnsiString("set of ") + Prop->Enum->TypeName();
     case tkMethod: return "event";
+    case tkClass: return AnsiString("reference to ") + Prop->RefClass()->Name;
     default: return "unknown";
   }
 }
@@ -168,10 +169,30 @@ long long ParseOrdText(const TPropInfo* Prop, const AnsiString& Text) {
   }
 }
 
+void vcl_detail::WrongReference(TClass Wanted, const TObject* Given) {
+  throw EConvertError(AnsiString("a ") + Given->ClassType()->Name + " is not a " + Wanted->Name);
+}
+
+// The component that a reference's text names: empty for none, else a component of the
+// instance's owner (or the owner itself) by that name.
+static TObject* FindReference(const TObject* Instance, const TPropInfo* Prop, const AnsiString& Name) {
+  if (Name.IsEmpty()) return nullptr;
+  auto* component = dynamic_cast<const TComponent*>(Instance);
+  TComponent* owner = component ? component->Owner() : nullptr;
+  TComponent* found = owner ? owner->FindComponent(Name) : nullptr;
+  if (!found && owner && SameText(owner->Name(), Name)) found = owner;
+  if (!found) BadValue(Prop, Name, "no component of that name");
+  return found;
+}
+
 AnsiString GetPropText(const TObject* Instance, const TPropInfo* Prop) {
   switch (Prop->Kind) {
     case tkString: return QuoteString(Prop->GetStr(Instance));
     case tkMethod: return AnsiString();
+    case tkClass: {
+      auto* ref = dynamic_cast<const TComponent*>(Prop->GetObj(Instance));
+      return ref ? ref->Name() : AnsiString();
+    }
     case tkInteger: return IntToStr(Prop->GetOrd(Instance));
     case tkBool: return Prop->GetOrd(Instance) ? "True" : "False";
     case tkColor: return ColorToString(static_cast<TColor>(Prop->GetOrd(Instance)));
@@ -206,6 +227,8 @@ void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiString& Tex
     Prop->SetStr(Instance, v);
   } else if (Prop->Kind == tkMethod) {
     throw EConvertError(AnsiString("event ") + Prop->Name + " is set through a handler, not a text");
+  } else if (Prop->Kind == tkClass) {
+    Prop->SetObj(Instance, FindReference(Instance, Prop, Trim(Text)));
   } else {
     Prop->SetOrd(Instance, ParseOrdText(Prop, Text));
   }
@@ -216,6 +239,7 @@ bool IsDefaultPropValue(const TObject* Instance, const TPropInfo* Prop) {
   switch (Prop->Kind) {
     case tkString: return Prop->GetStr(Instance) == Prop->StrDefault;
     case tkMethod: return !Prop->GetMethod(Instance).Code;
+    case tkClass: return !Prop->GetObj(Instance);
     default: return Prop->GetOrd(Instance) == Prop->OrdDefault;
   }
 }

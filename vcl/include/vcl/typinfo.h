@@ -11,16 +11,17 @@
 // Getter and setter are members of the class or of a base: a member function (T Get() const,
 // void Set(T) or void Set(const T&)) or a data member. The value type decides the kind:
 // int/short/long/unsigned (tkInteger), bool (tkBool), AnsiString (tkString), TColor
-// (tkColor), a VCL_ENUM enumeration (tkEnum), a Set<> of one (tkSet), a TClosure (tkMethod).
+// (tkColor), a VCL_ENUM enumeration (tkEnum), a Set<> of one (tkSet), a TClosure (tkMethod),
+// a pointer to a component class (tkClass: a reference, written by the component's name).
 // A property without a default is always written; one with a default is written only when
-// its value differs. A class that repeats a base class's property name replaces it.
+// its value differs. A reference's default is always null: it is written only when set. A class that repeats a base class's property name replaces it.
 #pragma once
 #include "system.h"
 
 #include <typeinfo>
 #include <vector>
 
-enum TTypeKind { tkUnknown, tkInteger, tkBool, tkString, tkColor, tkEnum, tkSet, tkMethod };
+enum TTypeKind { tkUnknown, tkInteger, tkBool, tkString, tkColor, tkEnum, tkSet, tkMethod, tkClass };
 
 struct TPropInfo {
   const char* Name = nullptr;
@@ -41,6 +42,11 @@ struct TPropInfo {
   // tkMethod.
   TMethod (*GetMethod)(const TObject*) = nullptr;
   void (*SetMethod)(TObject*, const TMethod&) = nullptr;
+  // tkClass: the class referred to (a function, since a class may refer to itself while its
+  // own property list is being built); SetObj raises EConvertError for another class.
+  TClass (*RefClass)() = nullptr;
+  TObject* (*GetObj)(const TObject*) = nullptr;
+  void (*SetObj)(TObject*, TObject*) = nullptr;
 };
 
 namespace vcl_detail {
@@ -76,6 +82,14 @@ template <class T, int A, int B> struct IsSet<Set<T, A, B>> : std::true_type {};
 template <class T> struct IsClosure : std::false_type {};
 template <class... A> struct IsClosure<TClosure<A...>> : std::true_type {};
 
+// Raises EConvertError: an object of another class given to a reference to Wanted.
+[[noreturn]] VCL_API void WrongReference(TClass Wanted, const TObject* Given);
+
+template <class T> constexpr bool IsObjectPointer() {
+  if constexpr (std::is_pointer_v<T>) return std::is_base_of_v<TObject, std::remove_pointer_t<T>>;
+  else return false;
+}
+
 template <class T> constexpr TTypeKind KindOf() {
   if constexpr (std::is_same_v<T, bool>) return tkBool;
   else if constexpr (std::is_same_v<T, TColor>) return tkColor;
@@ -84,6 +98,7 @@ template <class T> constexpr TTypeKind KindOf() {
   else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) return tkInteger;
   else if constexpr (IsSet<T>::value) return tkSet;
   else if constexpr (IsClosure<T>::value) return tkMethod;
+  else if constexpr (IsObjectPointer<T>()) return tkClass;
   else return tkUnknown;
 }
 
@@ -115,6 +130,15 @@ TPropInfo MakeProp(const char* name) {
     p.EventType = typeid(T).name();
     p.GetMethod = [](const TObject* o) { return Read<G>(o).Method(); };
     p.SetMethod = [](TObject* o, const TMethod& m) { Write<S>(o, T::FromMethod(m)); };
+  } else if constexpr (kind == tkClass) {
+    p.HasDefault = true;
+    p.RefClass = &std::remove_pointer_t<T>::StaticClass;
+    p.GetObj = [](const TObject* o) -> TObject* { return Read<G>(o); };
+    p.SetObj = [](TObject* o, TObject* v) {
+      T ref = dynamic_cast<T>(v);
+      if (v && !ref) WrongReference(std::remove_pointer_t<T>::StaticClass(), v);
+      Write<S>(o, ref);
+    };
   } else {
     if constexpr (kind == tkInteger) p.Signed = std::is_signed_v<T>;
     if constexpr (kind == tkEnum) p.Enum = EnumInfo(static_cast<T*>(nullptr));

@@ -1,0 +1,186 @@
+// TDrevik's context features on Wine's real opengl32.dll over Mesa: a multisampled edge, a 3.3
+// core context, debug messages at the right control, a texture shared within a share group
+// whichever control painted first, and ReadFrame against glReadPixels.
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "control_fixture.h"
+
+namespace {
+
+const GLenum kTriangles = 0x0004, kQuads = 0x0007, kRgba = 0x1908, kUnsignedByte = 0x1401,
+             kTexture2D = 0x0DE1, kNearest = 0x2600, kMinFilter = 0x2801, kMagFilter = 0x2800,
+             kMajorVersion = 0x821B, kMinorVersion = 0x821C, kProfileMask = 0x9126;
+using ReadPixelsFn = void(WINAPI*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
+using GenTexturesFn = void(WINAPI*)(GLsizei, GLuint*);
+
+class RealFeatures : public ControlTest {
+ protected:
+  // A 64 x 64 control on the real driver; Paint runs the test's drawing for it.
+  TDrevik* NewReal(int Left, std::function<void(TDrevik*)> Paint = nullptr) {
+    auto* control = new TDrevik(form);
+    control->SetColor(clBlack);
+    control->SetBounds(Left, 10, 64, 64);
+    control->SetOnGLPaint(TNotifyEvent(this, [](void* self, TObject* sender) {
+      auto* t = static_cast<RealFeatures*>(self);
+      auto found = t->paints.find(static_cast<TDrevik*>(sender));
+      if (found != t->paints.end() && found->second) found->second(static_cast<TDrevik*>(sender));
+    }));
+    control->SetOnGLError(TGLErrorEvent(this, [](void* self, TObject*, AnsiString err) {
+      static_cast<RealFeatures*>(self)->errors.push_back(err.StdString());
+    }));
+    control->SetParent(form);
+    paints[control] = Paint;
+    return control;
+  }
+  static std::vector<unsigned char> Frame(TDrevik* Control) {
+    std::vector<unsigned char> rgba(64 * 64 * 4);
+    EXPECT_EQ(Control->ReadFrame(rgba.data(), int(rgba.size())), int(rgba.size()));
+    return rgba;
+  }
+  static void WhiteTriangle(TDrevik*) {
+    dvkMatrixMode(0x1701);
+    dvkLoadIdentity();
+    dvkMatrixMode(0x1700);
+    dvkLoadIdentity();
+    dvkColor3f(1, 1, 1);
+    dvkBegin(kTriangles);
+    dvkVertex2f(-0.9f, -0.8f);
+    dvkVertex2f(0.9f, -0.3f);
+    dvkVertex2f(-0.2f, 0.9f);
+    dvkEnd();
+  }
+  std::map<TDrevik*, std::function<void(TDrevik*)>> paints;
+};
+
+// Red channel values strictly between black and white: partly covered pixels on the edges.
+int PartlyCovered(const std::vector<unsigned char>& rgba) {
+  int n = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] > 0 && rgba[i] < 255;
+  return n;
+}
+
+// The multisampled control's context has 4 samples a pixel and the plain one's edges are hard.
+// (Under Wine 8 on Xvfb the resolved frame of the 4-sample format shows hard edges as well, so
+// the partial coverage itself is not asserted here.)
+TEST_F(RealFeatures, FourSamplesGiveAFourSampleContextBesideAPlainOne) {
+  TDrevik* plain = NewReal(10, WhiteTriangle);
+  GLint samples = 0;
+  TDrevik* multi = NewReal(80, [&](TDrevik* c) {
+    dvkGetIntegerv(0x80A9, &samples);  // GL_SAMPLES
+    WhiteTriangle(c);
+  });
+  multi->SetGLSamples(4);
+  Paint(plain);
+  Paint(multi);
+  ASSERT_TRUE(plain->IsOn() && multi->IsOn());
+  EXPECT_EQ(PartlyCovered(Frame(plain)), 0);
+  EXPECT_EQ(samples, 4);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+TEST_F(RealFeatures, ACoreContextReportsItsVersionAndProfile) {
+  GLint major = 0, minor = 0, profile = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik*) {
+    dvkGetIntegerv(kMajorVersion, &major);
+    dvkGetIntegerv(kMinorVersion, &minor);
+    dvkGetIntegerv(kProfileMask, &profile);
+  });
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLProfile(glpCore);
+  d->SetSwapInterval(0);
+  Paint(d);
+  ASSERT_TRUE(d->IsOn()) << (errors.empty() ? "" : errors[0]);
+  EXPECT_GE(major * 10 + minor, 33);
+  EXPECT_EQ(profile, 1);  // WGL_CONTEXT_CORE_PROFILE_BIT_ARB
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+TEST_F(RealFeatures, ADebugContextTellsTheControlThatMadeTheError) {
+  std::vector<std::pair<TObject*, std::string>> messages;
+  TDrevik* quiet = NewReal(10);
+  TDrevik* faulty = NewReal(80, [](TDrevik*) { dvkEnable(0xFFFF); });  // GL_INVALID_ENUM
+  for (TDrevik* d : {quiet, faulty}) {
+    d->SetGLDebug(true);
+    d->SetOnGLDebugMessage(TGLDebugMessageEvent(&messages, [](void* self, TObject* sender, GLenum, GLenum type,
+                                                              GLuint, GLenum, AnsiString text) {
+      if (type == 0x824C)  // GL_DEBUG_TYPE_ERROR
+        static_cast<std::vector<std::pair<TObject*, std::string>>*>(self)->push_back({sender, text.StdString()});
+    }));
+    Paint(d);
+  }
+  Paint(quiet);
+  ASSERT_FALSE(messages.empty());
+  for (const auto& m : messages) EXPECT_EQ(m.first, faulty) << m.second;
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+TEST_F(RealFeatures, ATextureOfOneControlDrawsInAnotherOfItsGroupWhicheverPaintedFirst) {
+  for (bool referencedFirst : {true, false}) {
+    SCOPED_TRACE(referencedFirst ? "referenced control first" : "referring control first");
+    GLuint texture = 0;
+    // The first control to paint makes a green 1x1 texture; the other draws it over its area.
+    auto paint = [&](TDrevik*) {
+      if (!texture) {
+        reinterpret_cast<GenTexturesFn>(dvkGetProcAddress("glGenTextures"))(1, &texture);
+        const unsigned char green[4] = {0, 255, 0, 255};
+        dvkBindTexture(kTexture2D, texture);
+        dvkTexParameterf(kTexture2D, kMinFilter, kNearest);
+        dvkTexParameterf(kTexture2D, kMagFilter, kNearest);
+        dvkTexImage2D(kTexture2D, 0, kRgba, 1, 1, 0, kRgba, kUnsignedByte, green);
+        return;
+      }
+      dvkMatrixMode(0x1700);
+      dvkLoadIdentity();
+      dvkEnable(kTexture2D);
+      dvkBindTexture(kTexture2D, texture);
+      dvkColor3f(1, 1, 1);
+      dvkBegin(kQuads);
+      dvkTexCoord2f(0, 0), dvkVertex2f(-1, -1);
+      dvkTexCoord2f(1, 0), dvkVertex2f(1, -1);
+      dvkTexCoord2f(1, 1), dvkVertex2f(1, 1);
+      dvkTexCoord2f(0, 1), dvkVertex2f(-1, 1);
+      dvkEnd();
+      dvkDisable(kTexture2D);
+    };
+    TDrevik* referenced = NewReal(10, paint);
+    TDrevik* referring = NewReal(80, paint);
+    referring->SetShareWith(referenced);
+    TDrevik* first = referencedFirst ? referenced : referring;
+    TDrevik* second = referencedFirst ? referring : referenced;
+    Paint(first);
+    ASSERT_NE(texture, 0u);
+    Paint(second);
+    std::vector<unsigned char> frame = Frame(second);
+    size_t centre = (32 * 64 + 32) * 4;
+    EXPECT_EQ(std::vector<unsigned char>(frame.begin() + centre, frame.begin() + centre + 3),
+              (std::vector<unsigned char>{0, 255, 0}));
+    // Deleting the maker's context leaves the texture to the other.
+    delete first;
+    frame = Frame(second);
+    EXPECT_EQ(frame[centre + 1], 255);
+    delete second;
+    EXPECT_TRUE(errors.empty()) << errors[0];
+  }
+}
+
+TEST_F(RealFeatures, ReadFrameEqualsGlReadPixelsTopRowFirst) {
+  std::vector<unsigned char> direct(64 * 64 * 4);
+  TDrevik* d = NewReal(10, [&](TDrevik* c) {
+    WhiteTriangle(c);
+    reinterpret_cast<ReadPixelsFn>(dvkGetProcAddress("glReadPixels"))(0, 0, 64, 64, kRgba, kUnsignedByte,
+                                                                     direct.data());
+  });
+  Paint(d);
+  std::vector<unsigned char> frame = Frame(d);
+  for (int row = 0; row < 64; ++row)
+    ASSERT_TRUE(std::equal(frame.begin() + row * 256, frame.begin() + (row + 1) * 256,
+                           direct.begin() + (63 - row) * 256)) << "row " << row;
+  // The triangle's apex is near the top: the top rows hold less white than the bottom ones.
+  EXPECT_LT(std::count(frame.begin(), frame.begin() + 16 * 256, 255),
+            std::count(frame.end() - 16 * 256, frame.end(), 255));
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// TDrevik's context features on the recording driver: what reaches the driver when SwapInterval,
+// GLSamples, GLMajorVersion/GLMinorVersion/GLProfile, GLDebug, ShareWith or ReadFrame act, and
+// how each falls back or fails on a driver without the extension (recgl.dll), leaving no
+// temporary window or context behind.
+#include <algorithm>
+#include <vector>
+
+#include "control_fixture.h"
+
+namespace {
+
+const int WGL_SAMPLES_ARB = 0x2042, WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091,
+          WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092, WGL_CONTEXT_FLAGS_ARB = 0x2094,
+          WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126;
+
+// The attribute list a call received as argument Arg, up to its closing 0.
+std::vector<int> Attributes(const RecCall& call, int Arg) {
+  std::vector<int> list;
+  for (auto* a = reinterpret_cast<const int*>(uintptr_t(call.bits[Arg])); a && *a; a += 2)
+    list.insert(list.end(), {a[0], a[1]});
+  return list;
+}
+int Attribute(const std::vector<int>& list, int name) {
+  for (size_t i = 0; i + 1 < list.size(); i += 2)
+    if (list[i] == name) return list[i + 1];
+  return -1;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Features : public ControlTest {
+ protected:
+  // The extension variant, loaded for the test's whole run so its journal is readable.
+  rec::Driver ext{rec::kExtensions};
+
+  void SetUp() override {
+    ControlTest::SetUp();
+    ASSERT_TRUE(ext.ok()) << "recgl_ext.dll is missing beside the test program";
+    ext.Reset();
+    ext.SetResult("wglChoosePixelFormat", DriverFormat);
+    ext.OnCall([this](const RecCall& call) {
+      std::map<unsigned long long, std::string> names = pointerNames;
+      std::string name = call.name;
+      if (name == "wglChoosePixelFormat") names[call.bits[1]] = "pfd";
+      if (name == "wglSetPixelFormat") names[call.bits[2]] = "pfd";
+      log.push_back(LogLine(ext, call, names));
+      if (onCall) onCall(call);
+    });
+  }
+  void TearDown() override {
+    ControlTest::TearDown();
+    ext.Reset();
+    // The temporary window of the extension look-ups is gone.
+    EXPECT_EQ(FindWindowA("DrevikProbeWindow", nullptr), nullptr);
+  }
+  // Only the lines naming one of the entries.
+  static std::vector<std::string> Only(const std::vector<std::string>& lines,
+                                       std::initializer_list<const char*> names) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+      for (const char* n : names)
+        if (l.rfind(std::string(n) + "(", 0) == 0) kept.push_back(l);
+    return kept;
+  }
+};
+
+TEST_F(Features, SwapIntervalIsSetAfterCreationAndAtOnceWhileOn) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+  d->SetSwapInterval(1);
+  EXPECT_TRUE(Take().empty());
+  Paint(d);
+  std::vector<std::string> lines = Take();
+  auto made = std::find(lines.begin(), lines.end(), "wglMakeCurrent(dc,rc)");
+  ASSERT_NE(made, lines.end());
+  EXPECT_EQ(*(made + 1), "wglSwapIntervalEXT(1)");
+  EXPECT_EQ(*(made + 2), "OnGLInit");
+  d->SetSwapInterval(0);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"wglSwapIntervalEXT(0)"}));
+  d->SetSwapInterval(-1);  // leaves the driver's setting as it is
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Features, SwapIntervalWithoutTheExtensionIsReportedAndTheControlDraws) {
+  const struct { const char* driver; unsigned long long answer; const char* text; } cases[] = {
+      {rec::kFull, 0, "SwapInterval 2: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},
+      {rec::kExtensions, FALSE, "SwapInterval 2: wglSwapIntervalEXT failed; the driver's own interval stays"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    ext.SetResult("wglSwapIntervalEXT", c.answer);
+    TProbeDrevik* d = NewControl("dc", c.driver);
+    d->SetSwapInterval(2);
+    Paint(d);
+    EXPECT_EQ(errors, (std::vector<std::string>{c.text}));
+    EXPECT_TRUE(d->IsOn());
+    EXPECT_TRUE(Has(Take(), "OnGLPaint"));
+    delete d;
+    errors.clear();
+  }
+}
+
+TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+  d->SetGLSamples(4);
+  ext.SetResult("wglChoosePixelFormatARB", 4242);
+  unsigned long long probe = 0x0BADF00D;
+  std::vector<int> attributes;
+  onCall = [&](const RecCall& call) {
+    std::string name = call.name;
+    if (name == "wglCreateContext") ext.SetResult("wglCreateContext", DefaultContext);
+    if (name == "wglChoosePixelFormatARB") attributes = Attributes(call, 1);
+  };
+  ext.SetResult("wglCreateContext", probe);
+  pointerNames[probe] = "probe";
+  Paint(d);
+  std::vector<std::string> lines = Only(Take(), {"wglCreateContext", "wglMakeCurrent", "wglDeleteContext",
+                                                 "wglChoosePixelFormatARB", "wglSetPixelFormat"});
+  ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
+  // The hidden window's device context, which the test has no name for.
+  ASSERT_EQ(lines[1].rfind("wglCreateContext(0x", 0), 0u) << lines[1];
+  std::string probeDc = lines[1].substr(17, 10);
+  EXPECT_EQ(lines[0], "wglSetPixelFormat(" + probeDc + ",9999,pfd)");
+  EXPECT_EQ(lines[2], "wglMakeCurrent(" + probeDc + ",probe)");
+  EXPECT_EQ(lines[3].rfind("wglChoosePixelFormatARB(dc,", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "wglMakeCurrent(NULL,NULL)");  // nothing was current before
+  EXPECT_EQ(lines[5], "wglDeleteContext(probe)");
+  EXPECT_EQ(lines[6], "wglSetPixelFormat(dc,4242,pfd)");
+  EXPECT_EQ(lines[7], "wglCreateContext(dc)");
+  EXPECT_EQ(lines[8], "wglMakeCurrent(dc,rc)");
+  EXPECT_EQ(Attribute(attributes, WGL_SAMPLES_ARB), 4);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(d->IsOn());
+}
+
+TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
+  const struct { const char* driver; int requested, offered; std::vector<int> tried; const char* text; int format; } cases[] = {
+      {rec::kExtensions, 8, 2, {8, 4, 2}, "GLSamples 8: no such pixel format; 2 samples are used", 4242},
+      {rec::kExtensions, 6, 4, {6, 4}, "GLSamples 6: no such pixel format; 4 samples are used", 4242},
+      {rec::kExtensions, 4, 0, {4, 2}, "GLSamples 4: no multisampled pixel format; the format without multisampling is used", DriverFormat},
+      {rec::kFull, 4, 4, {}, "GLSamples 4: the driver has no wglChoosePixelFormatARB; the format without multisampling is used", DriverFormat},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ext.SetResult("wglChoosePixelFormatARB", 4242);
+    std::vector<int> tried;
+    onCall = [&](const RecCall& call) {
+      if (std::string(call.name) != "wglChoosePixelFormatARB") return;
+      int samples = Attribute(Attributes(call, 1), WGL_SAMPLES_ARB);
+      tried.push_back(samples);
+      if (samples > c.offered) *reinterpret_cast<UINT*>(uintptr_t(call.bits[5])) = 0;
+    };
+    TProbeDrevik* d = NewControl("dc", c.driver);
+    d->SetGLSamples(c.requested);
+    Paint(d);
+    EXPECT_EQ(errors, (std::vector<std::string>{c.text}));
+    EXPECT_TRUE(d->IsOn());
+    std::vector<std::string> lines = Take();
+    EXPECT_TRUE(Has(lines, "wglSetPixelFormat(dc," + std::to_string(c.format) + ",pfd)")) << ::testing::PrintToString(lines);
+    EXPECT_EQ(tried, c.tried);
+    delete d;
+    errors.clear();
+    onCall = nullptr;
+  }
+}
+
+TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLProfile(glpCore);
+  d->SetGLDebug(true);
+  std::vector<int> attributes;
+  onCall = [&](const RecCall& call) {
+    if (std::string(call.name) == "wglCreateContextAttribsARB") attributes = Attributes(call, 2);
+  };
+  Paint(d);
+  std::vector<std::string> lines = Take();
+  EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
+  auto created = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("wglCreateContextAttribsARB(dc,NULL,", 0) == 0;
+  });
+  ASSERT_NE(created, lines.end());
+  EXPECT_EQ(*(created + 1), "wglMakeCurrent(dc,rc)");
+  EXPECT_EQ(attributes, (std::vector<int>{WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
+                                          WGL_CONTEXT_PROFILE_MASK_ARB, 1, WGL_CONTEXT_FLAGS_ARB, 1}));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
+  const struct { const char* driver; TGLProfile profile; const char* text; } cases[] = {
+      {rec::kExtensions, glpCore, "Error creating context: the driver gives no OpenGL 4.6 core profile context"},
+      {rec::kFull, glpCompatibility, "Error creating context: the driver gives no OpenGL 4.6 compatibility profile context"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    ext.SetResult("wglCreateContextAttribsARB", 0ull);
+    TProbeDrevik* d = NewControl("dc", c.driver);
+    d->SetGLMajorVersion(4);
+    d->SetGLMinorVersion(6);
+    d->SetGLProfile(c.profile);
+    Paint(d);
+    EXPECT_FALSE(d->IsOn());
+    std::vector<std::string> lines = Take();
+    EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
+    EXPECT_FALSE(Has(lines, "OnGLPaint"));
+    Paint(d);
+    EXPECT_EQ(errors, (std::vector<std::string>(2, c.text)));
+    delete d;
+    errors.clear();
+  }
+}
+
+TEST_F(Features, DebugMessagesReachTheControlWhoseContextSentThem) {
+  TProbeDrevik* a = NewControl("a", rec::kExtensions);
+  TProbeDrevik* b = NewControl("b", rec::kExtensions);
+  std::vector<std::string> heard;
+  auto handler = TGLDebugMessageEvent(&heard, [](void* self, TObject* sender, GLenum source, GLenum type,
+                                                 GLuint id, GLenum severity, AnsiString text) {
+    static_cast<std::vector<std::string>*>(self)->push_back(
+        static_cast<TDrevik*>(sender)->Name().StdString() + " " + std::to_string(source) + " " +
+        std::to_string(type) + " " + std::to_string(id) + " " + std::to_string(severity) + " " + text.StdString());
+  });
+  a->SetName("A");
+  b->SetName("B");
+  using Callback = void(WINAPI*)(GLenum, GLenum, GLuint, GLenum, GLsizei, const char*, const void*);
+  std::vector<std::pair<Callback, const void*>> callbacks;
+  onCall = [&](const RecCall& call) {
+    if (std::string(call.name) == "glDebugMessageCallback")
+      callbacks.push_back({reinterpret_cast<Callback>(uintptr_t(call.bits[0])),
+                           reinterpret_cast<const void*>(uintptr_t(call.bits[1]))});
+  };
+  for (TDrevik* d : {a, b}) {
+    d->SetGLDebug(true);
+    d->SetOnGLDebugMessage(handler);
+    Paint(d);
+  }
+  std::vector<std::string> lines = Only(Take(), {"glEnable", "glDebugMessageCallback"});
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "glEnable(33346)");  // GL_DEBUG_OUTPUT_SYNCHRONOUS
+  EXPECT_EQ(lines[1], "glEnable(37600)");  // GL_DEBUG_OUTPUT
+  ASSERT_EQ(callbacks.size(), 2u);
+  EXPECT_EQ(callbacks[0].second, a);
+  EXPECT_EQ(callbacks[1].second, b);
+  callbacks[1].first(0x8246, 0x824C, 7, 0x9146, -1, "bad enum", callbacks[1].second);
+  callbacks[0].first(0x8246, 0x824C, 8, 0x9146, 3, "oddity", callbacks[0].second);
+  EXPECT_EQ(heard, (std::vector<std::string>{"B 33350 33356 7 37190 bad enum", "A 33350 33356 8 37190 odd"}));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Features, GLDebugWithoutTheExtensionsDrawsAndSaysSo) {
+  TProbeDrevik* d = NewControl("dc", rec::kFull);
+  d->SetGLDebug(true);
+  Paint(d);
+  EXPECT_TRUE(d->IsOn());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is used",
+                        "GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive"}));
+  EXPECT_TRUE(Has(Take(), "OnGLPaint"));
+}
+
+TEST_F(Features, AShareGroupSharesWithItsFirstExistingContextWhicheverPaintsFirst) {
+  for (bool firstIsReferenced : {true, false}) {
+    SCOPED_TRACE(firstIsReferenced ? "the referenced control first" : "the referring control first");
+    TProbeDrevik* a = NewControl("a", rec::kExtensions);
+    TProbeDrevik* b = NewControl("b", rec::kExtensions);
+    TProbeDrevik* c = NewControl("c", rec::kExtensions);  // joined through b
+    b->SetShareWith(a);
+    c->SetShareWith(b);
+    unsigned long long next = 0xA0;
+    onCall = [&](const RecCall& call) {
+      if (std::string(call.name) == "wglCreateContext") ext.SetResult("wglCreateContext", ++next);
+    };
+    ext.SetResult("wglCreateContext", next);
+    pointerNames[0xA0] = "rc1";
+    pointerNames[0xA1] = "rc2";
+    pointerNames[0xA2] = "rc3";
+    TProbeDrevik* first = firstIsReferenced ? a : c;
+    TProbeDrevik* second = firstIsReferenced ? c : a;
+    Paint(first);
+    Paint(second);
+    Paint(b);
+    EXPECT_EQ(Only(Take(), {"wglCreateContext", "wglShareLists"}),
+              (std::vector<std::string>{"wglCreateContext(" + std::string(firstIsReferenced ? "a" : "c") + ")",
+                                        "wglCreateContext(" + std::string(firstIsReferenced ? "c" : "a") + ")",
+                                        "wglShareLists(rc1,rc2)", "wglCreateContext(b)",
+                                        // a's context: the first of the group's controls
+                                        std::string("wglShareLists(") + (firstIsReferenced ? "rc1" : "rc2") + ",rc3)"}));
+    // The referenced control goes: the reference to it is cleared.
+    delete a;
+    EXPECT_EQ(b->ShareWith(), nullptr);
+    EXPECT_EQ(c->ShareWith(), b);
+    delete b;
+    delete c;
+    onCall = nullptr;
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(Features, ShareWithWithoutShareListsIsReportedAndTheControlDraws) {
+  TProbeDrevik* a = NewControl("a");
+  TProbeDrevik* b = NewControl("b");
+  b->SetShareWith(a);
+  EXPECT_THROW(a->SetShareWith(a), EInvalidOperation);
+  Paint(a);
+  Paint(b);
+  EXPECT_TRUE(b->IsOn());
+  EXPECT_EQ(errors, (std::vector<std::string>{"ShareWith: the driver has no wglShareLists; this context's objects are its own"}));
+}
+
+TEST_F(Features, ReadFrameRendersWithoutSwappingAndReturnsTopRowFirst) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions, clRed);
+  std::vector<unsigned char> buffer(100 * 100 * 4, 0xEE);
+  EXPECT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), 0);  // off
+  Paint(d);
+  Take();
+  EXPECT_EQ(d->ReadFrame(buffer.data(), int(buffer.size()) - 1), 0);  // too small
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](unsigned char b) { return b == 0xEE; }));
+
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), 100 * 100 * 4);
+  std::vector<std::string> lines = Take();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "glClear(16640)");
+  EXPECT_EQ(lines[1], "OnGLPaint");
+  EXPECT_EQ(lines[2].rfind("glGetIntegerv(3333,", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("glReadPixels(0,0,100,100,6408,5121,", 0), 0u);
+  // The driver's row y = 99 comes first.
+  EXPECT_EQ(std::vector<unsigned char>(buffer.begin(), buffer.begin() + 8),
+            (std::vector<unsigned char>{0, 99, 0x5A, 0xFF, 1, 99, 0x5A, 0xFF}));
+  EXPECT_EQ(buffer[99 * 400 + 1], 0);
+}
+
+}  // namespace
