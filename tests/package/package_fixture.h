@@ -96,15 +96,28 @@ struct ProgramRun {
 
 // Runs a program of the bin directory with its standard output and error in temporary files
 // and waits for it to end.
+// What a file written through Handle holds, read back through the same handle.
+inline std::string ReadBack(HANDLE file) {
+  std::string bytes;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
+  return bytes;
+}
+
 inline ProgramRun RunProgram(const AnsiString& commandLine) {
   ProgramRun run;
-  char dir[MAX_PATH];
+  // Files of their own, read back through the handles the child wrote to: a child of an earlier
+  // run that is still going away cannot hold them, and nothing has to open them again.
+  char dir[MAX_PATH], outName[MAX_PATH], errName[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
-  AnsiString outName = AnsiString(dir) + "drevik_package_out.txt";
-  AnsiString errName = AnsiString(dir) + "drevik_package_err.txt";
+  GetTempFileNameA(dir, "dvo", 0, outName);
+  GetTempFileNameA(dir, "dve", 0, errName);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(outName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err = CreateFileA(errName.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE out = CreateFileA(outName, access, share, &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE err = CreateFileA(errName, access, share, &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   STARTUPINFOA si = {sizeof si};
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -118,12 +131,10 @@ inline ProgramRun RunProgram(const AnsiString& commandLine) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
+  run.Out = ReadBack(out);
+  run.Err = ReadBack(err);
   CloseHandle(out);
   CloseHandle(err);
-  run.Out = ReadFileBytes(outName);
-  run.Err = ReadFileBytes(errName);
-  DeleteFileA(outName.c_str());
-  DeleteFileA(errName.c_str());
   return run;
 }
 
