@@ -10,8 +10,7 @@ namespace {
 const TColor ClearColour = TColor(0x382820);
 // Degrees of turn per frame.
 const float TurnPerFrame = 1.5f;
-const UINT_PTR AnimationTimer = 1;
-const UINT AnimationPeriodMs = 15;
+const unsigned AnimationPeriodMs = 15;
 const int GLWidth = 640, GLHeight = 480, TopHeight = 34, StatusHeight = 24;
 
 double Seconds() {
@@ -50,6 +49,16 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
 
   MakeGLControl();
 
+  // The interactive animation: one step of turn per tick, and the frame rate worked out
+  // once a second (the timer's default interval). Both wait for StartAnimation.
+  FAnimation = new TTimer(this);
+  FAnimation->SetEnabled(false);
+  FAnimation->SetInterval(AnimationPeriodMs);
+  FAnimation->SetOnTimer(Bind<&TDemoForm::Step>(this));
+  FRateTimer = new TTimer(this);
+  FRateTimer->SetEnabled(false);
+  FRateTimer->SetOnTimer(Bind<&TDemoForm::MeasureRate>(this));
+
   // The chooser lists the drivers among the DLLs TGLICDList finds, by their display texts, the
   // system's opengl32.dll first, and starts at the entry of the control's driver.
   FDrivers = new TGLICDList(this);
@@ -86,26 +95,24 @@ void TDemoForm::MakeGLControl() {
 }
 
 void TDemoForm::StartAnimation() {
-  SetTimer(Handle(), AnimationTimer, AnimationPeriodMs, nullptr);
   FRateStart = GetTickCount();
   FRateFrames = 0;
+  FAnimation->SetEnabled(true);
+  FRateTimer->SetEnabled(true);
 }
 
-void TDemoForm::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_TIMER && Message.WParam == AnimationTimer) {
-    ++FFrame;
-    FGL->Invalidate();
-    DWORD now = GetTickCount();
-    if (now - FRateStart >= 1000) {
-      FRate = FRateFrames * 1000.0 / double(now - FRateStart);
-      FRateStart = now;
-      FRateFrames = 0;
-      UpdateStatus();
-    }
-    return;
-  }
-  if (Message.Msg == WM_DESTROY) KillTimer(Handle(), AnimationTimer);
-  inherited::WndProc(Message);
+void TDemoForm::Step(TObject*) {
+  ++FFrame;
+  FGL->Invalidate();
+}
+
+void TDemoForm::MeasureRate(TObject*) {
+  DWORD now = GetTickCount();
+  if (now == FRateStart) return;
+  FRate = FRateFrames * 1000.0 / double(now - FRateStart);
+  FRateStart = now;
+  FRateFrames = 0;
+  UpdateStatus();
 }
 
 // ---------------------------------------------------------------------------------------

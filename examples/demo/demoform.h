@@ -12,7 +12,7 @@ class TDemoForm : public TForm {
   // Echo: also print what the status line shows (renderer, errors, picks) on stdout.
   TDemoForm(TComponent* AOwner, bool Echo);
 
-  // Interactive use: the scene turns on a timer.
+  // Interactive use: the scene turns on a timer, and the status line shows the frame rate.
   void StartAnimation();
 
   // Scripted use. Paints Count frames, one step of turn each, and keeps the pixels of the
@@ -34,8 +34,6 @@ class TDemoForm : public TForm {
   int FrameHeight() const { return FFrameHeight; }
   const std::vector<unsigned char>& FramePixels() const { return FFramePixels; }
 
-  void WndProc(TMessage& Message) override;
-
 private:
   void MakeGLControl();
   void UseDriver(const AnsiString& FileName);
@@ -49,6 +47,8 @@ private:
   void GLFailed(TObject* Sender, AnsiString Err);
   void GLMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DriverChosen(TObject* Sender);
+  void Step(TObject* Sender);
+  void MeasureRate(TObject* Sender);
 
   bool FEcho;
   TPanel* FTop;
@@ -57,6 +57,8 @@ private:
   TLabel* FStatus;
   TDrevik* FGL = nullptr;
   TGLICDList* FDrivers;
+  TTimer* FAnimation;
+  TTimer* FRateTimer;
   std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
   Scene FScene;
 
@@ -70,7 +72,7 @@ private:
   bool FCapture = false;
   int FFrameWidth = 0, FFrameHeight = 0;
   std::vector<unsigned char> FFramePixels;
-  // Frame rate of the interactive animation: frames counted since RateStart.
+  // Frame rate of the interactive animation: frames counted since FRateStart.
   DWORD FRateStart = 0;
   int FRateFrames = 0;
   double FRate = 0;

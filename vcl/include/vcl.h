@@ -47,5 +47,6 @@
 #include "vcl/classes.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/extctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"

@@ -129,15 +129,38 @@ void TApplication::Run() {
 }
 
 bool TApplication::HandleMessage() {
-  if (FTerminated) return false;
   MSG msg;
-  if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
-    FTerminated = true;
-    return false;
+  while (!FTerminated) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        FTerminated = true;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      return !FTerminated;
+    }
+    Idle();
   }
-  TranslateMessage(&msg);
-  DispatchMessageA(&msg);
-  return !FTerminated;
+  return false;
+}
+
+void TApplication::Idle() {
+  bool done = true;
+  // Run is no Win32 frame, but a failing handler must not end the loop: it is reported,
+  // and the loop waits rather than calling it again at once.
+  try {
+    FOnIdle(this, done);
+  } catch (const std::exception& e) {
+    HandleException(e);
+    done = true;
+  } catch (...) {
+    HandleException(Exception("Unknown exception in OnIdle"));
+    done = true;
+  }
+  // WaitMessage returns for anything that arrived after the last look at the queue,
+  // including a quit request posted by the handler.
+  if (done && !FTerminated) WaitMessage();
 }
 
 void TApplication::ProcessMessages() {

@@ -39,6 +39,9 @@ private:
 VCL_API TForm* GetParentForm(TControl* Control);
 
 typedef TClosure<TObject*, const std::exception&> TExceptionEvent;
+// OnIdle(Sender, Done): Done comes in true; left true, the loop waits for the next message,
+// set false, it calls OnIdle again as soon as the queue is empty once more.
+VCL_EVENT_TYPE(TIdleEvent, TObject* Sender, bool& Done)
 
 class VCL_API TApplication : public TComponent {
   VCL_CLASS(TApplication, TComponent)
@@ -60,9 +63,10 @@ class VCL_API TApplication : public TComponent {
 
   // Shows the main form and dispatches messages until Terminate (or WM_QUIT).
   void Run();
-  // Dispatches every message waiting in the queue, then returns.
+  // Dispatches every message waiting in the queue, then returns (no OnIdle).
   void ProcessMessages();
-  // Waits for one message and dispatches it; false once the application is terminated.
+  // Waits for one message and dispatches it, firing OnIdle whenever the queue is empty
+  // meanwhile; false once the application is terminated.
   bool HandleMessage();
   void Terminate();
   bool Terminated() const { return FTerminated; }
@@ -72,7 +76,14 @@ class VCL_API TApplication : public TComponent {
   void HandleException(const std::exception& E);
   TExceptionEvent OnException;
 
+  // Fired by the message loop (Run, HandleMessage) each time the queue has run empty.
+  TIdleEvent OnIdle() const { return FOnIdle; }
+  void SetOnIdle(TIdleEvent Value) { FOnIdle = Value; }
+
 private:
+  void Idle();
+
+  TIdleEvent FOnIdle;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
 };
