@@ -167,7 +167,9 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 }
 #endif
 
-#ifdef __cplusplus
+/* The classes need the framework's headers. Code that uses only the C part above (the package's
+ * driver binding and viewing functions) defines DREVIK_NO_CLASSES and needs nothing else. */
+#if defined(__cplusplus) && !defined(DREVIK_NO_CLASSES)
 /* ==== classes ==== */
 #include <vcl.h>
 

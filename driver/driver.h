@@ -66,11 +66,6 @@ extern int DriverUseCount;                // controls holding the binding (see a
 // control. Returns the bound module, or null when it could not be bound: missing or unloadable
 // file, a required entry missing, or another driver already in use. Reports nothing.
 HMODULE LoadDriver(const char* name);
-// The same for any text with c_str() (AnsiString, std::string).
-template <class Text>
-inline HMODULE LoadDriver(const Text& name) {
-  return LoadDriver(name.c_str());
-}
 // Gives back one control's hold on the driver (see above).
 void UnloadDriver();
 // Whether the last name that LoadLibraryA loaded marks a 3dfx driver; kept after UnloadDriver.

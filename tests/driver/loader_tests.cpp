@@ -48,7 +48,7 @@ TEST_F(Loader, ACompleteDriverBindsEveryEntryFromItsModule) {
 
 TEST_F(Loader, AcceptsAnyTextWithCStr) {
   std::string name = rec::kFull;
-  EXPECT_NE(LoadDriver(name), nullptr);
+  EXPECT_NE(LoadDriver(name.c_str()), nullptr);
 }
 
 // A missing required entry: nothing bound, module released, the look-ups after the missing one
