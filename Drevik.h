@@ -34,7 +34,7 @@ typedef double GLdouble;
 typedef double GLclampd;
 typedef void GLvoid;
 
-/* The driver entries in binding order, slots 1 to 77. Each line:
+/* The driver entries in binding order, slot 1 first. Each line:
  *   X(kind, result, prefix, name, (parameters), (arguments))
  * kind REQ: required entry, exported as a plain forwarder dvk<name>;
  * kind OPT: optional entry, exported as a routing function that asks GDI32 first.
@@ -122,7 +122,7 @@ typedef void GLvoid;
 extern "C" {
 #endif
 
-/* The 77 driver wrappers: dvkAlphaFunc ... dvkSetPixelFormat. */
+/* The driver wrappers, one per entry: dvkAlphaFunc ... dvkSetPixelFormat. */
 #define DVK_DECLARE_WRAPPER(kind, result, prefix, name, params, args) \
   DVK_API result WINAPI dvk##name params;
 DVK_ENTRIES(DVK_DECLARE_WRAPPER)
@@ -139,7 +139,7 @@ DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
 /* ==== discovery: driver files ==== */
 
 /* TRUE when the file is a 32-bit DLL whose export table has every required driver entry (all
- * but the four optional wgl pixel-format and swap entries), so the control can bind it; FALSE for
+ * but the optional wgl pixel-format and swap entries), so the control can bind it; FALSE for
  * any other file, one that cannot be read, or a null or empty name. Only the file's headers and
  * export table are read: the DLL is not loaded and none of its code runs. */
 DVK_API BOOL WINAPI IsOpenGLDriver(const char* FileName);
@@ -167,7 +167,9 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 }
 #endif
 
-#ifdef __cplusplus
+/* The classes need the framework's headers. Code that uses only the C part above (the package's
+ * driver binding and viewing functions) defines DREVIK_NO_CLASSES and needs nothing else. */
+#if defined(__cplusplus) && !defined(DREVIK_NO_CLASSES)
 /* ==== classes ==== */
 #include <vcl.h>
 

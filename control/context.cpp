@@ -81,7 +81,7 @@ void TDrevik::GLHandleNeeded() {
   HDC dc = GetGLCanvasHandle();
   if (!dc) return;
 
-  if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD);
+  if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD.c_str());
   if (!FDriverHandle) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;

@@ -42,9 +42,9 @@ VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(Visible, Visible, SetVisible, true)
   VCL_PROP_DEFAULT(Align, Align, SetAlign, alNone)
   VCL_PROP_DEFAULT(TabStop, TabStop, SetTabStop, false)
-  VCL_EVENT(OnMouseMove, OnMouseMove)
-  VCL_EVENT(OnMouseDown, OnMouseDown)
-  VCL_EVENT(OnMouseUp, OnMouseUp)
+  VCL_PROP(OnMouseMove, OnMouseMove, SetOnMouseMove)
+  VCL_PROP(OnMouseDown, OnMouseDown, SetOnMouseDown)
+  VCL_PROP(OnMouseUp, OnMouseUp, SetOnMouseUp)
 VCL_END_CLASS
 
 TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {

@@ -10,7 +10,7 @@
 //
 // The binding counts the controls that hold it (DriverUseCount):
 // - The first LoadDriver (nothing bound) runs the whole load: LoadLibraryA of the name, the 3dfx
-//   classification, the 77 GetProcAddress look-ups, FreeLibrary when a required entry is missing.
+//   classification, one GetProcAddress look-up per entry, FreeLibrary when a required entry is missing.
 //   With one control the calls made are exactly these, and UnloadDriver makes one FreeLibrary.
 // - A LoadDriver while a driver is bound succeeds only for the same driver: LoadLibraryA must give
 //   the bound module and the name must classify the same (3dfx or not). It then returns the bound
@@ -36,6 +36,17 @@ struct DriverEntries {
 #define DVK_SLOT_INDEX(kind, result, prefix, name, params, args) DriverIndex_##name,
 enum DriverIndex { DVK_ENTRIES(DVK_SLOT_INDEX) DriverEntryCount };
 #undef DVK_SLOT_INDEX
+
+// The list's size stands here once; every other count is derived from the list. A new entry is
+// one line of DVK_ENTRIES and this number.
+static_assert(DriverEntryCount == 77, "DVK_ENTRIES holds 77 entries");
+
+// How many entries are required (kind REQ): they come first in the list, the optional ones last.
+#define DVK_IS_REQUIRED_REQ 1
+#define DVK_IS_REQUIRED_OPT 0
+#define DVK_COUNT_REQUIRED(kind, result, prefix, name, params, args) +DVK_IS_REQUIRED_##kind
+enum { DriverRequiredCount = 0 DVK_ENTRIES(DVK_COUNT_REQUIRED) };
+#undef DVK_COUNT_REQUIRED
 
 // The same table seen as typed entries or as an array of untyped slots (for the binding loop).
 union DriverEntryTableT {
@@ -66,11 +77,6 @@ extern int DriverUseCount;                // controls holding the binding (see a
 // control. Returns the bound module, or null when it could not be bound: missing or unloadable
 // file, a required entry missing, or another driver already in use. Reports nothing.
 HMODULE LoadDriver(const char* name);
-// The same for any text with c_str() (AnsiString, std::string).
-template <class Text>
-inline HMODULE LoadDriver(const Text& name) {
-  return LoadDriver(name.c_str());
-}
 // Gives back one control's hold on the driver (see above).
 void UnloadDriver();
 // Whether the last name that LoadLibraryA loaded marks a 3dfx driver; kept after UnloadDriver.

@@ -1,5 +1,5 @@
 // The driver state and its loader: loads the driver DLL named by a control, classifies it as 3dfx
-// or not by that name, binds the 77 entries into DriverEntryTable and counts the controls that hold
+// or not by that name, binds every entry into DriverEntryTable and counts the controls that hold
 // the binding (driver/driver.h says how several controls share it). While nothing is bound the
 // plain slots hold do-nothing entries, so a wrapper called then returns 0 instead of jumping
 // through a null or freed address.
@@ -72,7 +72,7 @@ int NameIs3dfx(const char* name) {
   return found;
 }
 
-// Looks up all 77 entries, whatever the earlier look-ups gave; true when every required one is there.
+// Looks up every entry, whatever the earlier look-ups gave; true when every required one is there.
 bool BindEntries(HMODULE module) {
   bool complete = true;
   for (int i = 0; i < DriverEntryCount; i++) {

@@ -1,4 +1,4 @@
-// dvkGetProcAddress: any entry point of the bound driver beyond the 77 of the table, looked up at
+// dvkGetProcAddress: any entry point of the bound driver beyond the entries of the table, looked up at
 // the call, so the binding of the table and its required/optional rule stay untouched.
 #include "driver/driver.h"
 

@@ -1,4 +1,4 @@
-// The four routing functions of the optional entries, generated from the entry list: buffer swap
+// The routing functions of the optional entries, generated from the entry list: buffer swap
 // and pixel-format choice, description and setting go to the GDI32 function of the same name first
 // and to the driver's optional wgl entry only when GDI32 gave no answer. A 3dfx driver swaps alone:
 // GDI32 is not asked to swap for it. With no driver bound they give GDI32's answer or 0.

@@ -1,10 +1,10 @@
-// The 73 plain forwarders: the 69 GL wrappers and dvkCreateContext, dvkDeleteContext,
-// dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its slot of
+// The plain forwarders of the required entries: every GL wrapper and dvkCreateContext,
+// dvkDeleteContext, dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its slot of
 // DriverEntryTable: the caller's arguments and return address stay where they are, so the driver's
 // entry receives them bit for bit and returns straight to the caller (stdcall, it pops them).
 // No test, no conversion; while no driver is bound the slot holds a do-nothing entry of the same
 // signature (driver/loader.cpp), so a call then returns 0 and the caller goes on.
-// The four routing functions of the optional entries are in routing.cpp.
+// The routing functions of the optional entries are in routing.cpp.
 #include "driver/driver.h"
 
 // naked: the compiler emits no prologue, epilogue or argument copy, only the jump.

@@ -1,4 +1,4 @@
-/* recgl: an OpenGL driver DLL for tests. It exports the 77 driver entries of DVK_ENTRIES (stdcall,
+/* recgl: an OpenGL driver DLL for tests. It exports the driver entries of DVK_ENTRIES (stdcall,
  * undecorated names), records every call with its arguments bit for bit in a journal, and returns
  * answers that the test chose (recgl.h). It draws nothing.
  * Variants come from this one source: compiled with -DRECGL_LACKS_<export>=~,1 a given entry is not
@@ -221,7 +221,7 @@ static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int fi
   return rec_results[slot];
 }
 
-/* ---- The 77 entries ---------------------------------------------------------------------------- */
+/* ---- The entries ------------------------------------------------------------------------------- */
 
 #define REC_FIRST_(a, ...) a
 #define REC_FIRST(...) REC_FIRST_(__VA_ARGS__ + 0, ~)

@@ -27,7 +27,7 @@ enum RecKind {
 /* One call into the driver, as received. */
 typedef struct RecCall {
   unsigned int sequence;                /* 1 for the first call after the driver was loaded */
-  int slot;                             /* 1..77 in the entry list's order, then the extensions; 0 for wglGetProcAddress */
+  int slot;                             /* from 1, in the entry list's order, then the extensions; 0 for wglGetProcAddress */
   const char* name;                     /* the export's name, e.g. "glBegin" */
   int argc;                             /* number of arguments */
   unsigned char kind[REC_MAX_ARGS];     /* enum RecKind of each argument */

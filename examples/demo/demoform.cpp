@@ -90,7 +90,7 @@ void TDemoForm::MakeGLControl() {
   FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
   FGL->SetOnGLDestroy(Bind<&TDemoForm::GLDestroy>(this));
   FGL->SetOnGLError(Bind<&TDemoForm::GLFailed>(this));
-  FGL->OnMouseDown = Bind<&TDemoForm::GLMouseDown>(this);
+  FGL->SetOnMouseDown(Bind<&TDemoForm::GLMouseDown>(this));
   FGL->SetParent(this);
 }
 

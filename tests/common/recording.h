@@ -27,10 +27,10 @@
 namespace rec {
 
 // The variants built from recgl.c, by file name in the bin directory.
-constexpr const char* kFull = "recgl.dll";               // all 77 entries and wglGetProcAddress
+constexpr const char* kFull = "recgl.dll";               // every entry and wglGetProcAddress
 constexpr const char* kNoVertex2i = "recgl_novertex2i.dll";
 constexpr const char* kNoSwapLayer = "recgl_noswaplayer.dll";
-constexpr const char* kNoOptional = "recgl_nooptional.dll"; // none of the four optional wgl entries
+constexpr const char* kNoOptional = "recgl_nooptional.dll"; // none of the optional wgl entries
 constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll"; // lacks the first entry looked up
 // Answers like recgl.dll but records nothing (journal always empty): a peer for timing.
 constexpr const char* kNoop = "recgl_noop.dll";

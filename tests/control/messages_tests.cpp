@@ -70,17 +70,17 @@ TEST_F(ControlTest, EraseBackgroundNeverReachesTheFramework) {
 TEST_F(ControlTest, MouseMessagesFireTheInheritedEventsAndMakeNoCall) {
   using Self = std::remove_pointer_t<decltype(this)>;
   TProbeDrevik* control = NewControl();
-  control->OnMouseDown = TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+  control->SetOnMouseDown(TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
     static_cast<Self*>(self)->log.push_back("OnMouseDown " + std::to_string(int(b)) + " " +
                                                    std::to_string(x) + "," + std::to_string(y));
-  });
-  control->OnMouseMove = TMouseMoveEvent(this, [](void* self, TObject*, TShiftState, int x, int y) {
+  }));
+  control->SetOnMouseMove(TMouseMoveEvent(this, [](void* self, TObject*, TShiftState, int x, int y) {
     static_cast<Self*>(self)->log.push_back("OnMouseMove " + std::to_string(x) + "," + std::to_string(y));
-  });
-  control->OnMouseUp = TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+  }));
+  control->SetOnMouseUp(TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
     static_cast<Self*>(self)->log.push_back("OnMouseUp " + std::to_string(int(b)) + " " +
                                                    std::to_string(x) + "," + std::to_string(y));
-  });
+  }));
   // Off and on alike.
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "on" : "off");

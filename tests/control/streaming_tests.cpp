@@ -97,9 +97,9 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
   d->SetOnGLDestroy(Handler<TNotifyEvent>(root, "DrevikDestroy"));
   d->SetOnResize(Handler<TNotifyEvent>(root, "DrevikResize"));
   d->SetOnGLError(Handler<TGLErrorEvent>(root, "DrevikError"));
-  d->OnMouseMove = Handler<TMouseMoveEvent>(root, "DrevikMove");
-  d->OnMouseDown = Handler<TMouseEvent>(root, "DrevikDown");
-  d->OnMouseUp = Handler<TMouseEvent>(root, "DrevikUp");
+  d->SetOnMouseMove(Handler<TMouseMoveEvent>(root, "DrevikMove"));
+  d->SetOnMouseDown(Handler<TMouseEvent>(root, "DrevikDown"));
+  d->SetOnMouseUp(Handler<TMouseEvent>(root, "DrevikUp"));
   d->SetSwapInterval(0);
   d->SetGLSamples(4);
   d->SetGLMajorVersion(3);

@@ -12,8 +12,9 @@ import sys
 objdump, nm, dll, header = sys.argv[1:5]
 
 entries = re.findall(r'X\((REQ|OPT),\s*[^,]+,\s*(gl|wgl),\s*(\w+),', open(header).read())
-if len(entries) != 77:
-    sys.exit(f"expected 77 entries in {header}, found {len(entries)}")
+if not entries:
+    sys.exit(f"no entries of DVK_ENTRIES found in {header}")
+required = sum(1 for kind, _, _ in entries if kind == 'REQ')
 
 table = None
 for line in subprocess.run([nm, dll], capture_output=True, text=True, check=True).stdout.splitlines():
@@ -63,4 +64,4 @@ for index, (kind, prefix, name) in enumerate(entries):
     else:
         passed += 1
 print(f"{passed} passed, {failed} failed")
-sys.exit(1 if failed or passed != 73 else 0)
+sys.exit(1 if failed or passed != required else 0)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Drevik.h"
+#include "driver/driver.h"  // the entry counts, derived from the list
 #include "entry_samples.h"
 
 extern "C" {
@@ -83,9 +84,10 @@ std::vector<Export> Exports() {
 TEST(PackageExports, EveryDriverFunctionLinksFromCAndCppUnderItsPlainName) {
   ASSERT_NE(Package(), nullptr);
   std::vector<Export> rows = Exports();
-  ASSERT_EQ(rows.size(), 78u);
-  DrevikAnyFn fromC[80] = {};
-  ASSERT_EQ(DrevikExportsFromC(fromC), 78);
+  // Every entry's wrapper, then dvkGetProcAddress.
+  ASSERT_EQ(rows.size(), DriverEntryCount + 1u);
+  std::vector<DrevikAnyFn> fromC(rows.size());
+  ASSERT_EQ(DrevikExportsFromC(fromC.data()), int(rows.size()));
   for (size_t i = 0; i < rows.size(); i++) {
     SCOPED_TRACE(rows[i].name);
     FARPROC plain = GetProcAddress(Package(), rows[i].name);
@@ -114,7 +116,7 @@ TEST(PackageExports, NoExportIsWritableData) {
     EXPECT_EQ(e.characteristics & IMAGE_SCN_MEM_WRITE, 0u);
     if (e.characteristics & IMAGE_SCN_MEM_EXECUTE) code++;
   }
-  EXPECT_GE(code, 78);  // at least the dvk functions
+  EXPECT_GE(code, int(Exports().size()));  // at least the dvk functions
   for (const char* seam : {"GLICDWindowsDirectoryQuery", "GLICDSystemDirectoryQuery"})
     EXPECT_EQ(GetProcAddress(Package(), seam), nullptr) << seam;
 }
@@ -125,7 +127,7 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
   std::vector<Export> rows = Exports();
   uintptr_t table = 0;
   int checked = 0;
-  for (size_t i = 0; i < 77; i++) {
+  for (size_t i = 0; i < DriverEntryCount; i++) {
     if (!rows[i].plain) continue;
     SCOPED_TRACE(rows[i].name);
     auto code = reinterpret_cast<const unsigned char*>(GetProcAddress(Package(), rows[i].name));
@@ -137,13 +139,13 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
     EXPECT_EQ(slot, table + 4 * i);
     checked++;
   }
-  EXPECT_EQ(checked, 73);
+  EXPECT_EQ(checked, DriverRequiredCount);
 }
 
 // Nothing in this program binds a driver: the table is as the package was loaded.
 TEST(PackageExports, EveryPlainWrapperOfTheUnboundPackageReturnsZero) {
-  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
-  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);  // the stack is as it was
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);  // the stack is as it was
 }
 
 TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {

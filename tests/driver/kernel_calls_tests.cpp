@@ -1,6 +1,6 @@
 // The module calls the loader makes, watched through this program's own import table: with one
-// control exactly LoadLibraryA, the 77 GetProcAddress in table order and FreeLibrary, and what a
-// second control's LoadDriver, a refused driver and dvkGetProcAddress add to that.
+// control exactly LoadLibraryA, one GetProcAddress per entry in table order and FreeLibrary, and
+// what a second control's LoadDriver, a refused driver and dvkGetProcAddress add to that.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -95,7 +95,7 @@ class LoaderCalls : public DriverBinding {
     Unpatch("FreeLibrary", realFreeLibrary);
     DriverBinding::TearDown();
   }
-  // The calls a lone control's load of `file` makes: LoadLibraryA, then the 77 look-ups in order.
+  // The calls a lone control's load of `file` makes: LoadLibraryA, then one look-up per entry, in order.
   static std::vector<std::string> LoadCalls(const std::string& file) {
     std::vector<std::string> expected = {"LoadLibraryA(" + file + ")"};
     for (int i = 0; i < DriverEntryCount; i++)
@@ -116,8 +116,8 @@ TEST_F(LoaderCalls, ALoneControlMakesExactlyTheLoadAndReleaseCalls) {
   };
   const Case cases[] = {
       {rec::kFull, true},
-      {rec::kNoOptional, true},     // all 77 asked for, four of them absent
-      {rec::kNoAlphaFunc, false},   // the first look-up fails, the other 76 are made all the same
+      {rec::kNoOptional, true},     // every entry asked for, the optional ones absent
+      {rec::kNoAlphaFunc, false},   // the first look-up fails, the others are made all the same
       {rec::kNoVertex2i, false},
       {rec::kNoSwapLayer, false},
   };
@@ -164,7 +164,7 @@ TEST_F(LoaderCalls, FurtherControlsTakeNoLookUpsAndGiveTheirReferenceBack) {
 // dvkGetProcAddress looks the name up when it is called, never at binding time.
 TEST_F(LoaderCalls, GetProcAddressLooksUpAtTheCallOnly) {
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
-  EXPECT_EQ(Take(), LoadCalls(rec::kFull));  // no wglGetProcAddress among the 77
+  EXPECT_EQ(Take(), LoadCalls(rec::kFull));  // no wglGetProcAddress among the entries
   dvkGetProcAddress("glBegin");
   dvkGetProcAddress("glFancyEXT");
   EXPECT_EQ(Take(), (std::vector<std::string>{

@@ -1,4 +1,4 @@
-// The driver loader: binding the 77 entries, required and optional entries, bad drivers, the 3dfx
+// The driver loader: binding every entry, required and optional entries, bad drivers, the 3dfx
 // classification, releasing, and several controls sharing one binding.
 #include <gtest/gtest.h>
 
@@ -24,13 +24,14 @@ int IndexOf(const char* entry) {
 }
 
 TEST_F(Loader, EntryNamesAndRequiredSlotsFollowTheList) {
-  ASSERT_EQ(DriverEntryCount, 77);
   EXPECT_STREQ(DriverEntryName[0], "glAlphaFunc");
-  EXPECT_STREQ(DriverEntryName[68], "glVertex2i");
-  EXPECT_STREQ(DriverEntryName[69], "wglCreateContext");
-  EXPECT_STREQ(DriverEntryName[72], "wglSwapLayerBuffers");
-  EXPECT_STREQ(DriverEntryName[76], "wglSetPixelFormat");
-  for (int i = 0; i < DriverEntryCount; i++) EXPECT_EQ(DriverEntryRequired[i], i < 73) << i;
+  EXPECT_STREQ(DriverEntryName[DriverIndex_Vertex2i], "glVertex2i");
+  EXPECT_EQ(DriverIndex_CreateContext, DriverIndex_Vertex2i + 1);  // the wgl entries follow the GL ones
+  EXPECT_STREQ(DriverEntryName[DriverIndex_CreateContext], "wglCreateContext");
+  EXPECT_STREQ(DriverEntryName[DriverRequiredCount - 1], "wglSwapLayerBuffers");
+  EXPECT_STREQ(DriverEntryName[DriverEntryCount - 1], "wglSetPixelFormat");
+  for (int i = 0; i < DriverEntryCount; i++)
+    EXPECT_EQ(DriverEntryRequired[i], i < DriverRequiredCount) << i;
   EXPECT_EQ(&DriverEntryTable.slot[DriverIndex_Begin],
             reinterpret_cast<FARPROC*>(&DriverEntryTable.entry.Begin));
 }
@@ -48,7 +49,7 @@ TEST_F(Loader, ACompleteDriverBindsEveryEntryFromItsModule) {
 
 TEST_F(Loader, AcceptsAnyTextWithCStr) {
   std::string name = rec::kFull;
-  EXPECT_NE(LoadDriver(name), nullptr);
+  EXPECT_NE(LoadDriver(name.c_str()), nullptr);
 }
 
 // A missing required entry: nothing bound, module released, the look-ups after the missing one

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Drevik.h"
+#include "driver/driver.h"
 #include "entry_samples.h"
 #include "recording.h"
 
@@ -30,7 +31,7 @@ TEST_F(RecordingDriver, EveryEntryRecordsItsArgumentsAndAnswerBitForBit) {
              reinterpret_cast<result(WINAPI*) params>(reinterpret_cast<void*>(d.Export(#prefix #name))));
   DVK_ENTRIES(CHECK_ONE)
 #undef CHECK_ONE
-  EXPECT_EQ(slot, 77);
+  EXPECT_EQ(slot, DriverEntryCount);
 }
 
 TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
@@ -153,11 +154,11 @@ TEST_F(RecordingDriver, GetProcAddressAnswersOnlyTheChosenName) {
   EXPECT_EQ(d.Call(0).result, rec::Bits(&target));
 }
 
-// Which of the 77 entries each variant exports; the copies are the full driver.
+// Which of the entries each variant exports; the copies are the full driver.
 TEST(RecordingDriverVariants, EachLacksExactlyItsEntries) {
   struct Case {
     const char* file;
-    const char* lacking;  // an entry name, "optional" for the four optional ones, "" for none
+    const char* lacking;  // an entry name, "optional" for the optional ones, "" for none
     bool procAddress;
   };
   const Case cases[] = {

@@ -1,6 +1,7 @@
-// The four routing functions against Wine's real GDI32: GDI32 answers for a window that can have
-// the pixel format; it answers 0 for a null device context (choose), an index out of range
-// (describe), a second, different pixel format (set) and a window without pixel format (swap).
+// The routing functions of the optional entries against Wine's real GDI32: GDI32 answers for a
+// window that can have the pixel format; it answers 0 for a null device context (choose), an
+// index out of range (describe), a second, different pixel format (set) and a window without
+// pixel format (swap).
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// The plain forwarders (69 GL wrappers and the four required wgl ones): arguments reach the bound
+// The plain forwarders (every GL wrapper and the required wgl ones): arguments reach the bound
 // driver bit for bit, results come back unchanged, and a new binding is used at the next call.
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST_F(Wrappers, EveryPlainForwarderHandsOnArgumentsAndResultBitForBit) {
 #undef CHECK_ONE
 #undef CHECK_REQ
 #undef CHECK_OPT
-  EXPECT_EQ(checked, 73);
+  EXPECT_EQ(checked, DriverRequiredCount);
 }
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -153,7 +153,7 @@ TEST_F(Wrappers, EveryPlainWrapperAnswersZeroWhenNothingIsBound) {
     if (c.failing) {
       ASSERT_EQ(LoadDriver(c.failing), nullptr);
     }
-    EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+    EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);
     EXPECT_EQ(d.Lines(), std::vector<std::string>{"glFlush()"});
     d.Reset();
   }
@@ -165,7 +165,7 @@ TEST_F(WrappersUnbound, AReleasedAndUnmappedDriverIsNotReachedAndARebindIs) {
   ASSERT_NE(LoadDriver(rec::k3dfxFile), nullptr);
   UnloadDriver();
   ASSERT_EQ(GetModuleHandleA(rec::k3dfxFile), nullptr) << "still mapped";
-  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), 73);
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);
   rec::Driver d(rec::kFull);
   d.Reset();
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);

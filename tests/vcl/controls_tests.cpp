@@ -300,9 +300,9 @@ TEST_F(ControlsTest, MouseMessagesFireTheMouseEvents) {
   } log;
   auto* c = new TRecorder(Form);
   c->SetParent(Form);
-  c->OnMouseDown = Bind<&Log::Down>(&log);
-  c->OnMouseUp = Bind<&Log::Up>(&log);
-  c->OnMouseMove = Bind<&Log::Move>(&log);
+  c->SetOnMouseDown(Bind<&Log::Down>(&log));
+  c->SetOnMouseUp(Bind<&Log::Up>(&log));
+  c->SetOnMouseMove(Bind<&Log::Move>(&log));
   HWND wnd = c->Handle();
   const unsigned left = 1u << ssLeft, shift = 1u << ssShift, right = 1u << ssRight, ctrl = 1u << ssCtrl;
   SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));

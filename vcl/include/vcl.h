@@ -1,40 +1,43 @@
 // VCL35: a small visual component framework on Win32, the runtime package vcl35.dll.
 //
-// Properties are getter/setter pairs (Width() / SetWidth(int)); events are public closure
-// fields that are called only when assigned.
+// Properties are getter/setter pairs (Width() / SetWidth(int)); so are events (OnMouseDown() /
+// SetOnMouseDown(...)), closures that the control calls only when assigned.
 //
 // A component class of one's own:
 //
-//   VCL_ENUM(TGLPixelType, pt_TYPE_RGBA, pt_TYPE_COLORINDEX)        // one byte, named values
-//   typedef Set<TGLFlag, f_DOUBLEBUFFER, f_SWAP_LAYER_BUFFERS> TGLFlags;
-//   VCL_EVENT_TYPE(TGLErrorEvent, TObject* Sender, AnsiString err)  // an event type
+//   VCL_ENUM(TDialStyle, dsRound, dsSquare, dsNotched)           // one byte, named values
+//   typedef Set<TDialStyle, dsRound, dsNotched> TDialStyles;      // a set of them
+//   VCL_EVENT_TYPE(TTurnEvent, TObject* Sender, int Position)     // an event type
 //
-//   class TDrevik : public TWinControl {
-//     VCL_CLASS(TDrevik, TWinControl)       // metaclass, ClassType(), `inherited`
-//     explicit TDrevik(TComponent* AOwner);  // the constructor streaming calls
-//     short GLColorBits() const;  void SetGLColorBits(const short Value);
-//     TNotifyEvent FOnGLPaint;
+//   class TMyControl : public TWinControl {
+//     VCL_CLASS(TMyControl, TWinControl)       // metaclass, ClassType(), `inherited`
+//     explicit TMyControl(TComponent* AOwner);  // the constructor streaming calls
+//     short Ticks() const;  void SetTicks(const short Value);
+//     TTurnEvent OnTurn() const { return FOnTurn; }
+//     void SetOnTurn(TTurnEvent Value) { FOnTurn = Value; }
 //     ...
 //   protected:
 //     void CreateParams(TCreateParams& Params) override;  // call inherited::CreateParams first
 //   public:
 //     void WndProc(TMessage& Message) override;           // end with inherited::WndProc
+//   private:
+//     TTurnEvent FOnTurn;
 //   };
 //
 //   // in exactly one .cpp: the published properties, in order (see typinfo.h)
-//   VCL_BEGIN_CLASS(TDrevik)
-//     VCL_PROP(GLICD, GLICD, SetGLICD)                          // no default: always stored
-//     VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, 32)
-//     VCL_PROP_DEFAULT(GLFlags, GLFlags, SetGLFlags, TGLFlags() << f_DOUBLEBUFFER)
+//   VCL_BEGIN_CLASS(TMyControl)
+//     VCL_PROP(Caption, Caption, SetCaption)                    // no default: always stored
+//     VCL_PROP_DEFAULT(Ticks, Ticks, SetTicks, 12)
+//     VCL_PROP_DEFAULT(Styles, Styles, SetStyles, TDialStyles() << dsRound)
 //     VCL_PROP_DEFAULT(Visible, Visible, SetVisible, true)      // an inherited one, published
-//     VCL_EVENT(OnGLPaint, FOnGLPaint)                          // event stored in a field
+//     VCL_PROP(OnTurn, OnTurn, SetOnTurn)                       // an event, by its accessors
 //   VCL_END_CLASS
 //   // classes without published properties of their own: VCL_DEFINE_CLASS(TFoo)
 //
-//   RegisterClass(TDrevik::StaticClass());                    // form files can create it
-//   RegisterComponents("Ostrim", {TDrevik::StaticClass(), TGLICDList::StaticClass()});
+//   RegisterClass(TMyControl::StaticClass());                 // form files can create it
+//   RegisterComponents("Samples", {TMyControl::StaticClass(), TMyList::StaticClass()});
 //
-// Events:  ctl->OnMouseDown = Bind<&TMyForm::MouseDown>(form);  if (OnGLPaint) OnGLPaint(this);
+// Events:  ctl->SetOnMouseDown(Bind<&TMyForm::MouseDown>(form));  if (FOnTurn) FOnTurn(this, 3);
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
 // dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.

@@ -139,16 +139,6 @@ TComponent::~TComponent() {
   if (FOwner) FOwner->RemoveComponent(this);
 }
 
-static bool IsIdent(const AnsiString& s) {
-  if (s.IsEmpty()) return false;
-  for (int i = 1; i <= s.Length(); ++i) {
-    char c = s[i];
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 1 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 void TComponent::SetName(const AnsiString& Value) {
   if (Value == FName) return;
   if (!Value.IsEmpty() && !IsIdent(Value))

@@ -146,11 +146,11 @@ void TControl::Invalidate() {
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  OnMouseDown(this, Button, Shift, X, Y);
+  FOnMouseDown(this, Button, Shift, X, Y);
 }
-void TControl::MouseMove(TShiftState Shift, int X, int Y) { OnMouseMove(this, Shift, X, Y); }
+void TControl::MouseMove(TShiftState Shift, int X, int Y) { FOnMouseMove(this, Shift, X, Y); }
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  OnMouseUp(this, Button, Shift, X, Y);
+  FOnMouseUp(this, Button, Shift, X, Y);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -108,16 +108,6 @@ private:
   std::vector<ReferenceFixup> FFixups;
 };
 
-bool IsIdent(const AnsiString& s) {
-  if (s.IsEmpty()) return false;
-  for (int i = 1; i <= s.Length(); ++i) {
-    char c = s[i];
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 1 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 // The first word of a line and the rest after it.
 void SplitWord(const AnsiString& line, AnsiString& word, AnsiString& rest) {
   int i = 1;

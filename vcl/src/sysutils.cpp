@@ -53,6 +53,16 @@ int AnsiCompareStr(const AnsiString& A, const AnsiString& B) { return CompareLoc
 int AnsiCompareText(const AnsiString& A, const AnsiString& B) { return CompareLocale(A, B, NORM_IGNORECASE); }
 bool SameText(const AnsiString& A, const AnsiString& B) { return AnsiCompareText(A, B) == 0; }
 
+bool IsIdent(const AnsiString& s) {
+  if (s.IsEmpty()) return false;
+  for (int i = 1; i <= s.Length(); ++i) {
+    char c = s[i];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 1 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
 AnsiString Trim(const AnsiString& S) {
   int first = 1, last = S.Length();
   while (first <= last && static_cast<unsigned char>(S[first]) <= ' ') ++first;

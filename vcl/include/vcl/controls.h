@@ -53,7 +53,7 @@ struct TMessage {
 // What CreateWindowExA gets. WindowClass.style is the class style; WindowClass.lpfnWndProc
 // is the default procedure that TWinControl::WndProc passes unhandled messages to
 // (DefWindowProcA unless a descendant changes it). WinClassName is the window class's name
-// (the class name, "TDrevik", unless a descendant changes it); a class is registered once
+// (the class name, "TMyControl", unless a descendant changes it); a class is registered once
 // per name.
 struct TCreateParams {
   const char* Caption;
@@ -108,9 +108,13 @@ class VCL_API TControl : public TComponent {
   TPoint ScreenToClient(const TPoint& Point);
   virtual void Invalidate();
 
-  TMouseEvent OnMouseDown;
-  TMouseMoveEvent OnMouseMove;
-  TMouseEvent OnMouseUp;
+  // Events, read and assigned like properties: SetOnMouseDown(Bind<&TMyForm::MouseDown>(form)).
+  TMouseEvent OnMouseDown() const { return FOnMouseDown; }
+  void SetOnMouseDown(TMouseEvent Value) { FOnMouseDown = Value; }
+  TMouseMoveEvent OnMouseMove() const { return FOnMouseMove; }
+  void SetOnMouseMove(TMouseMoveEvent Value) { FOnMouseMove = Value; }
+  TMouseEvent OnMouseUp() const { return FOnMouseUp; }
+  void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = Value; }
 
 protected:
   // Fired from the mouse messages; they call the events.
@@ -127,6 +131,9 @@ protected:
   TColor FColor = clWindow;
   TControlStyle FControlStyle;
   TWinControl* FParent = nullptr;
+  TMouseEvent FOnMouseDown;
+  TMouseMoveEvent FOnMouseMove;
+  TMouseEvent FOnMouseUp;
 
   friend class TWinControl;
 };

@@ -3,11 +3,11 @@
 //
 //   object Form1: TForm
 //     Caption = 'Demo'
-//     object Drevik1: TDrevik
-//       GLFlags = [f_DOUBLEBUFFER, f_DRAW_TO_WINDOW]
-//       OnGLPaint = Form1Paint
+//     object MyControl1: TMyControl
+//       Styles = [dsRound, dsNotched]
+//       OnTurn = Form1Turn
 //     end
-//     object GLICDList1: TGLICDList
+//     object MyList1: TMyList
 //     end
 //   end
 //

@@ -49,8 +49,8 @@ private:
   }
 
 // ---------------------------------------------------------------------------------------
-// Sets of enumerations. Set<TGLFlag, f_DOUBLEBUFFER, f_SWAP_LAYER_BUFFERS> holds 13
-// members in 2 bytes: member n is bit (n % 8) of byte (n / 8). Two sets are equal when all
+// Sets of enumerations. Set<TDialStyle, dsRound, dsNotched> holds 3 members in 1 byte, a set of
+// 13 members takes 2 bytes: member n is bit (n % 8) of byte (n / 8). Two sets are equal when all
 // their bytes are. Members range over 0..63.
 template <class T, int MinEl, int MaxEl>
 class Set {
@@ -150,7 +150,7 @@ struct BoundMethod {
 }  // namespace vcl_detail
 
 // Declares an event type of one's own, parameter names allowed:
-//   VCL_EVENT_TYPE(TGLErrorEvent, TObject* Sender, AnsiString err)
+//   VCL_EVENT_TYPE(TTurnEvent, TObject* Sender, int Position)
 #define VCL_EVENT_TYPE(Name, ...) typedef vcl_detail::EventOf<void(__VA_ARGS__)>::Type Name;
 
 template <auto Member>
@@ -185,7 +185,7 @@ public:
   bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
 };
 
-// In a class body: VCL_CLASS(TDrevik, TWinControl). Declares the metaclass accessor, the
+// In a class body: VCL_CLASS(TMyControl, TWinControl). Declares the metaclass accessor, the
 // ClassType override and `inherited`; leaves the access at public. The metaclass itself is
 // defined once in a .cpp with VCL_BEGIN_CLASS/VCL_END_CLASS (typinfo.h) or VCL_DEFINE_CLASS.
 #define VCL_CLASS(Class, Base)                                    \

@@ -141,6 +141,8 @@ VCL_API AnsiString AnsiUpperCase(const AnsiString& S);
 VCL_API int AnsiCompareStr(const AnsiString& A, const AnsiString& B);
 VCL_API int AnsiCompareText(const AnsiString& A, const AnsiString& B);  // case ignored
 VCL_API bool SameText(const AnsiString& A, const AnsiString& B);        // case ignored
+// A name of a component, class or property: a letter or '_', then letters, digits or '_'.
+VCL_API bool IsIdent(const AnsiString& S);
 VCL_API AnsiString Trim(const AnsiString& S);
 VCL_API AnsiString IntToStr(long long Value);
 VCL_API AnsiString IntToHex(long long Value, int Digits);  // upper-case digits, no prefix

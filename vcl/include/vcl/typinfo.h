@@ -2,10 +2,10 @@
 // form streaming and designers read and write every one of them through these records.
 //
 //   // header, in the class body:                // one .cpp:
-//   VCL_CLASS(TDrevik, TWinControl)               VCL_BEGIN_CLASS(TDrevik)
-//                                                   VCL_PROP(GLICD, GLICD, SetGLICD)
-//                                                   VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, 32)
-//                                                   VCL_EVENT(OnGLPaint, FOnGLPaint)
+//   VCL_CLASS(TMyControl, TWinControl)            VCL_BEGIN_CLASS(TMyControl)
+//                                                   VCL_PROP(Caption, Caption, SetCaption)
+//                                                   VCL_PROP_DEFAULT(Ticks, Ticks, SetTicks, 12)
+//                                                   VCL_PROP(OnTurn, OnTurn, SetOnTurn)
 //                                                 VCL_END_CLASS
 //
 // Getter and setter are members of the class or of a base: a member function (T Get() const,
@@ -183,6 +183,7 @@ TComponent* (*FactoryOf())(TComponent*) {
       vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
 #define VCL_PROP_DEFAULT(Name, Getter, Setter, Default) \
       vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name, Default),
+// An event published straight from a data member of the class, read and written as it is.
 #define VCL_EVENT(Name, Field) \
       vcl_detail::MakeProp<&ThisClass::Field, &ThisClass::Field>(#Name),
 #define VCL_END_CLASS                                                                \

@@ -1,7 +1,7 @@
-// Real windows for the routing and opengl32 tests: a popup window with a private device context,
-// and one whose device context already has GDI32's pixel format.
-#ifndef DREVIK_TESTS_DRIVER_TEST_WINDOW_H
-#define DREVIK_TESTS_DRIVER_TEST_WINDOW_H
+// Real windows for the driver tests and the benchmarks (gl_window.h): a popup window with a
+// private device context, and one whose device context already has GDI32's pixel format.
+#ifndef DREVIK_TESTS_COMMON_TEST_WINDOW_H
+#define DREVIK_TESTS_COMMON_TEST_WINDOW_H
 
 #include <windows.h>
 
@@ -20,24 +20,27 @@ class TestWindow {
     RegisterClassA(&wc);  // fails harmlessly when already registered
     hwnd = CreateWindowA(wc.lpszClassName, "driver test", WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, 64, 48,
                          nullptr, nullptr, wc.hInstance, nullptr);
-    dc = GetDC(hwnd);
+    dc = hwnd ? GetDC(hwnd) : nullptr;
   }
   ~TestWindow() {
-    ReleaseDC(hwnd, dc);
-    DestroyWindow(hwnd);
+    if (dc) ReleaseDC(hwnd, dc);
+    if (hwnd) DestroyWindow(hwnd);
   }
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
   HWND hwnd;
   HDC dc;
 };
 
-inline PIXELFORMATDESCRIPTOR Descriptor() {
+// A double-buffered RGBA window format with the given colour and depth bits.
+inline PIXELFORMATDESCRIPTOR Descriptor(BYTE colorBits = 32, BYTE depthBits = 24) {
   PIXELFORMATDESCRIPTOR pfd = {};
   pfd.nSize = sizeof pfd;
   pfd.nVersion = 1;
   pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
   pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 32;
-  pfd.cDepthBits = 24;
+  pfd.cColorBits = colorBits;
+  pfd.cDepthBits = depthBits;
   return pfd;
 }
 
@@ -54,4 +57,4 @@ struct FormattedWindow : TestWindow {
 
 }  // namespace
 
-#endif  // DREVIK_TESTS_DRIVER_TEST_WINDOW_H
+#endif  // DREVIK_TESTS_COMMON_TEST_WINDOW_H

@@ -78,7 +78,7 @@ TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
   const Case cases[] = {
       {"recgl.dll", true},
       {"3Dfxvgl.dll", true},
-      {"recgl_nooptional.dll", true},     // the four optional wgl entries may be missing
+      {"recgl_nooptional.dll", true},     // the optional wgl entries may be missing
       {"recgl_refuses.dll", true},        // a complete export table: loading is not tried
       {"recgl_novertex2i.dll", false},    // a required gl entry missing
       {"recgl_noalphafunc.dll", false},   // the first required entry missing
