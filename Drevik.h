@@ -252,6 +252,22 @@ class DVK_API TDrevik : public TWinControl {
   explicit TDrevik(TComponent* AOwner);
   ~TDrevik() override;
 
+  /* Defaults of the published properties: the fields start with them and form files leave
+   * them out. GLFlags' default is DefaultGLFlags(). */
+  static constexpr short DefaultGLColorBits = 32;
+  static constexpr short DefaultGLDepthBits = 32;
+  static constexpr TGLPixelType DefaultGLPixelType = pt_TYPE_RGBA;
+  static constexpr TColor DefaultColor = clNone;
+  static constexpr TGLScreenSize DefaultScreenSize3dfx = ss512x384;
+  static constexpr int DefaultSwapInterval = -1;
+  static constexpr int DefaultGLSamples = 0;
+  static constexpr int DefaultGLMajorVersion = 0;
+  static constexpr int DefaultGLMinorVersion = 0;
+  static constexpr TGLProfile DefaultGLProfile = glpCompatibility;
+  static constexpr bool DefaultGLDebug = false;
+  /* The constructor's flags: double buffer, draw to window, support OpenGL. */
+  static TGLFlags DefaultGLFlags();
+
   /* Published properties. */
   AnsiString GLICD() const { return FGLICD; }
   void SetGLICD(AnsiString Value);
@@ -347,6 +363,14 @@ protected:
   void GLError(AnsiString err);
 
 private:
+  /* This control's hold on the process's driver: AcquireDriver loads GLICD unless this control
+   * holds it already; ReleaseDriver gives back a hold this control took. */
+  bool AcquireDriver();
+  void ReleaseDriver();
+  /* The fixed size of a 3dfx driver: applied (saving size and alignment) before the first
+   * creation, put back when the full-screen mode ends. */
+  void ApplyScreenSize3dfx();
+  void RestoreSavedSize();
   /* Sets the clear colour of the current context from FColor. */
   void ApplyClearColor();
   /* Makes this control's context current when another control's context is. */
@@ -383,7 +407,7 @@ private:
   int FSavedHeight = 0;
   TAlign FSavedAlign = alNone;
   bool FSizeSaved = false;
-  TGLScreenSize FScreenSize3dfx = ss512x384;
+  TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
   AnsiString FGLICD = "opengl32.dll";
   HMODULE FDriverHandle = 0;
   HDC FDC = 0;
@@ -391,11 +415,11 @@ private:
   bool FMouseClipped = false;
   TRect FSavedClipRect;
   int FSavedMouseAccel = 0;
-  short FGLColorBits = 32;
-  short FGLDepthBits = 32;
-  TGLFlags FGLFlags;  /* the constructor sets the default flags */
-  TGLPixelType FGLPixelType = pt_TYPE_RGBA;
-  TColor FColor = clNone;
+  short FGLColorBits = DefaultGLColorBits;
+  short FGLDepthBits = DefaultGLDepthBits;
+  TGLFlags FGLFlags = DefaultGLFlags();
+  TGLPixelType FGLPixelType = DefaultGLPixelType;
+  TColor FColor = DefaultColor;
   TNotifyEvent FOnGLPaint;
   TNotifyEvent FOnGLInit;
   TNotifyEvent FOnGLDestroy;
@@ -403,12 +427,12 @@ private:
   TNotifyEvent FOnResize;
   HWND FFormHandle = 0;
   bool FLoadFailed = false;
-  int FSwapInterval = -1;
-  int FGLSamples = 0;
-  int FGLMajorVersion = 0;
-  int FGLMinorVersion = 0;
-  TGLProfile FGLProfile = glpCompatibility;
-  bool FGLDebug = false;
+  int FSwapInterval = DefaultSwapInterval;
+  int FGLSamples = DefaultGLSamples;
+  int FGLMajorVersion = DefaultGLMajorVersion;
+  int FGLMinorVersion = DefaultGLMinorVersion;
+  TGLProfile FGLProfile = DefaultGLProfile;
+  bool FGLDebug = DefaultGLDebug;
   TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
   /* The ARB entries that the format's choice looked up for the context's creation. */

@@ -8,19 +8,6 @@
 
 namespace {
 
-// The size a 3dfx driver renders at, for each TGLScreenSize.
-struct ScreenSize {
-  int Width, Height;
-};
-const ScreenSize ScreenSizes[] = {
-    {512, 384},   // ss512x384
-    {640, 480},   // ss640x480
-    {800, 600},   // ss800x600
-    {1024, 768},  // ss1024x768
-};
-static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
-              "one size per TGLScreenSize");
-
 // What GLError reports for each failure of context creation.
 enum CreationFailure { LoadFailure, ChooseFailure, SetFailure, CreateFailure };
 const char* const FailureText[] = {
@@ -81,25 +68,15 @@ void TDrevik::GLHandleNeeded() {
   HDC dc = GetGLCanvasHandle();
   if (!dc) return;
 
-  if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD.c_str());
-  if (!FDriverHandle) {
+  if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;
     GLError(FailureText[LoadFailure] + FGLICD);
     return;
   }
 
-  if (IsDriver3dfx() && !FSizeSaved) {
-    FSavedWidth = Width();
-    FSavedHeight = Height();
-    FSavedAlign = Align();
-    const ScreenSize& size = ScreenSizes[FScreenSize3dfx];
-    // No context exists yet, so the resize messages this causes set no viewport.
-    SetAlign(alNone);
-    SetWidth(size.Width);
-    SetHeight(size.Height);
-    FSizeSaved = true;
-  }
+  // No context exists yet, so the resize messages of a 3dfx size set no viewport.
+  ApplyScreenSize3dfx();
 
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
@@ -126,10 +103,24 @@ void TDrevik::GLHandleNeeded() {
   }
   dvkMakeCurrent(dc, FRC);
   CurrentContextOwner = this;
-  if (FColor != clNone) ApplyClearColor();
+  if (ClearsWith(FColor)) ApplyClearColor();
   ApplyContextFeatures();
   EnterMode();
   FOnGLInit(this);
+}
+
+// AcquireDriver and ReleaseDriver are the two halves of this control's hold on the driver: the
+// handle taken here is the one given back there, once.
+bool TDrevik::AcquireDriver() {
+  if (!FDriverHandle) FDriverHandle = LoadDriver(FGLICD.c_str());
+  return FDriverHandle != 0;
+}
+
+void TDrevik::ReleaseDriver() {
+  // Only a control that loaded the driver gives it back.
+  if (!FDriverHandle) return;
+  UnloadDriver();
+  FDriverHandle = 0;
 }
 
 void TDrevik::InvalidateGLHandle() {

@@ -11,6 +11,10 @@
 void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
+// Whether a control of this colour clears before it paints: clNone never does, not even the
+// depth buffer, and leaves the driver's clear colour as it is.
+inline bool ClearsWith(TColor Color) { return Color != clNone; }
+
 // Hands an exception of OnGLDestroy that cannot go to a caller (the window or the control is
 // being destroyed) to Application->HandleException, where the framework reports every
 // exception from a message handler. Does nothing for a null fault.

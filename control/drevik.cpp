@@ -12,36 +12,36 @@ static_assert(sizeof(TGLFlags) == 2, "the set of TGLFlag is stored in two bytes"
 
 // The constructor's flags are also the form-file default of GLFlags, so that a control whose
 // flags were emptied writes the empty set and reads it back empty.
-static TGLFlags DefaultGLFlags() {
+TGLFlags TDrevik::DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
 // The context features are listed first, so that the original properties keep their order at
 // the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
-  VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, -1)
-  VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, 0)
-  VCL_PROP_DEFAULT(GLMajorVersion, GLMajorVersion, SetGLMajorVersion, 0)
-  VCL_PROP_DEFAULT(GLMinorVersion, GLMinorVersion, SetGLMinorVersion, 0)
-  VCL_PROP_DEFAULT(GLProfile, GLProfile, SetGLProfile, glpCompatibility)
-  VCL_PROP_DEFAULT(GLDebug, GLDebug, SetGLDebug, false)
+  VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, DefaultSwapInterval)
+  VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, DefaultGLSamples)
+  VCL_PROP_DEFAULT(GLMajorVersion, GLMajorVersion, SetGLMajorVersion, DefaultGLMajorVersion)
+  VCL_PROP_DEFAULT(GLMinorVersion, GLMinorVersion, SetGLMinorVersion, DefaultGLMinorVersion)
+  VCL_PROP_DEFAULT(GLProfile, GLProfile, SetGLProfile, DefaultGLProfile)
+  VCL_PROP_DEFAULT(GLDebug, GLDebug, SetGLDebug, DefaultGLDebug)
   VCL_PROP(ShareWith, ShareWith, SetShareWith)
   VCL_PROP(OnGLDebugMessage, OnGLDebugMessage, SetOnGLDebugMessage)
   VCL_PROP(GLICD, GLICD, SetGLICD)
-  VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, 32)
-  VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, 32)
+  VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, DefaultGLColorBits)
+  VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, DefaultGLDepthBits)
   VCL_PROP_DEFAULT(GLFlags, GLFlags, SetGLFlags, DefaultGLFlags())
-  VCL_PROP_DEFAULT(GLPixelType, GLPixelType, SetGLPixelType, pt_TYPE_RGBA)
+  VCL_PROP_DEFAULT(GLPixelType, GLPixelType, SetGLPixelType, DefaultGLPixelType)
   VCL_PROP(OnGLInit, OnGLInit, SetOnGLInit)
   VCL_PROP(OnGLPaint, OnGLPaint, SetOnGLPaint)
   VCL_PROP(OnGLDestroy, OnGLDestroy, SetOnGLDestroy)
   VCL_PROP(OnGLError, OnGLError, SetOnGLError)
   VCL_PROP(OnResize, OnResize, SetOnResize)
-  VCL_PROP_DEFAULT(Color, Color, SetColor, clNone)
-  VCL_PROP_DEFAULT(ScreenSize3dfx, ScreenSize3dfx, SetScreenSize, ss512x384)
-  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, true)
-  VCL_PROP_DEFAULT(Align, Align, SetAlign, alNone)
-  VCL_PROP_DEFAULT(TabStop, TabStop, SetTabStop, false)
+  VCL_PROP_DEFAULT(Color, Color, SetColor, DefaultColor)
+  VCL_PROP_DEFAULT(ScreenSize3dfx, ScreenSize3dfx, SetScreenSize, DefaultScreenSize3dfx)
+  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, DefaultVisible)
+  VCL_PROP_DEFAULT(Align, Align, SetAlign, DefaultAlign)
+  VCL_PROP_DEFAULT(TabStop, TabStop, SetTabStop, DefaultTabStop)
   VCL_PROP(OnMouseMove, OnMouseMove, SetOnMouseMove)
   VCL_PROP(OnMouseDown, OnMouseDown, SetOnMouseDown)
   VCL_PROP(OnMouseUp, OnMouseUp, SetOnMouseUp)
@@ -52,12 +52,11 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
   TControlStyle style = ControlStyle();
   style << csOpaque;
   SetControlStyle(style);
-  FColor = clNone;
-  TControl::SetColor(clNone);
+  FColor = DefaultColor;
+  TControl::SetColor(DefaultColor);
   SetWidth(100);
   SetHeight(100);
   // The other fields start with their initializers in the class.
-  FGLFlags = DefaultGLFlags();
   JoinControls();
 }
 
@@ -69,11 +68,7 @@ TDrevik::~TDrevik() {
   // A mode entered without a context (EnterMode called directly) would leave the form's
   // window procedure pointing at a control that no longer exists.
   if (FFormHandle) ExitMode();
-  // Only a control that loaded the driver gives it back.
-  if (FDriverHandle) {
-    UnloadDriver();
-    FDriverHandle = 0;
-  }
+  ReleaseDriver();
   // FDC is dropped on WM_DESTROY; should the window be gone without one, reading Handle
   // would make a new window just to release a stale device context.
   if (FDC && HandleAllocated()) ReleaseDC(Handle(), FDC);
@@ -94,10 +89,7 @@ void TDrevik::CreateParams(TCreateParams& Params) {
 void TDrevik::SetGLICD(AnsiString Value) {
   if (Value == FGLICD) return;
   std::exception_ptr fault = ReleaseContext();
-  if (FDriverHandle) {
-    UnloadDriver();
-    FDriverHandle = 0;
-  }
+  ReleaseDriver();
   FGLICD = Value;
   if (fault) std::rethrow_exception(fault);
 }
@@ -137,7 +129,7 @@ void TDrevik::SetColor(const TColor Value) {
   if (Value == FColor) return;
   FColor = Value;
   TControl::SetColor(Value);
-  if (FColor != clNone && FRC) {
+  if (ClearsWith(FColor) && FRC) {
     MakeOwnContextCurrent();
     ApplyClearColor();
   }

@@ -1,6 +1,7 @@
 // TDrevik's full-screen mode for 3dfx drivers: subclassing of the parent form, confinement of
 // the mouse while the form is active, and the giving back of the desktop, the form's window
-// procedure and the control's size when the mode ends.
+// procedure and the control's size when the mode ends; the fixed 3dfx screen size is applied
+// and put back here as well.
 #include "control/control.h"
 #include "control/mousemap.h"
 #include "driver/driver.h"
@@ -9,6 +10,19 @@
 #include <vector>
 
 namespace {
+
+// The size a 3dfx driver renders at, for each TGLScreenSize.
+struct ScreenSize {
+  int Width, Height;
+};
+const ScreenSize ScreenSizes[] = {
+    {512, 384},   // ss512x384
+    {640, 480},   // ss640x480
+    {800, 600},   // ss800x600
+    {1024, 768},  // ss1024x768
+};
+static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
+              "one size per TGLScreenSize");
 
 // On the subclassed window: the control that owns the mode there, and the window procedure
 // that was installed before FormWndProc.
@@ -88,12 +102,7 @@ void TDrevik::EnterMode() {
 
 void TDrevik::ExitMode() {
   UnclipMouse();
-  if (FSizeSaved) {
-    SetWidth(FSavedWidth);
-    SetHeight(FSavedHeight);
-    SetAlign(FSavedAlign);
-    FSizeSaved = false;
-  }
+  RestoreSavedSize();
   if (!FFormHandle) return;
   // A window that lost the property, or whose property names another control, is left alone.
   if (GetPropA(FFormHandle, SubclassProp) == this) {
@@ -109,6 +118,29 @@ void TDrevik::ExitMode() {
   }
   FFormHandle = 0;
   KeepTrack(this, FMouseClipped);
+}
+
+// ApplyScreenSize3dfx and RestoreSavedSize are the two halves of the control's 3dfx size: the
+// size and alignment saved here are the ones put back there. The size is saved once: a creation
+// that fails after it leaves it applied, and the next creation does not save it again.
+void TDrevik::ApplyScreenSize3dfx() {
+  if (!IsDriver3dfx() || FSizeSaved) return;
+  FSavedWidth = Width();
+  FSavedHeight = Height();
+  FSavedAlign = Align();
+  const ScreenSize& size = ScreenSizes[FScreenSize3dfx];
+  SetAlign(alNone);
+  SetWidth(size.Width);
+  SetHeight(size.Height);
+  FSizeSaved = true;
+}
+
+void TDrevik::RestoreSavedSize() {
+  if (!FSizeSaved) return;
+  SetWidth(FSavedWidth);
+  SetHeight(FSavedHeight);
+  SetAlign(FSavedAlign);
+  FSizeSaved = false;
 }
 
 // ClipMouse and UnclipMouse are the two halves of one change of the desktop: the clip

@@ -45,7 +45,7 @@ void TDrevik::WndProc(TMessage& Message) {
       GLHandleNeeded();
       if (FRC) {
         MakeOwnContextCurrent();
-        if (FColor != clNone) dvkClear(ClearColorAndDepth);
+        if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
         FOnGLPaint(this);
         dvkSwapBuffers(GetGLCanvasHandle());
       }

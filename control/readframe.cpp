@@ -24,7 +24,7 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   }
 
   MakeOwnContextCurrent();
-  if (FColor != clNone) dvkClear(ClearColorAndDepth);
+  if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
   FOnGLPaint(this);
   // A paint handler may have turned the context off or changed the size.
   if (!FRC || ClientWidth() != width || ClientHeight() != height) return 0;

@@ -8,7 +8,7 @@ VCL_DEFINE_CLASS(TPersistent)
 VCL_DEFINE_CLASS(TStrings)
 VCL_DEFINE_CLASS(TStringList)
 VCL_BEGIN_CLASS(TComponent)
-  VCL_PROP_DEFAULT(Tag, Tag, SetTag, 0)
+  VCL_PROP_DEFAULT(Tag, Tag, SetTag, DefaultTag)
 VCL_END_CLASS
 
 void TPersistent::Assign(TPersistent* Source) {

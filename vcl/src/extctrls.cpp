@@ -5,8 +5,8 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 VCL_BEGIN_CLASS(TTimer)
-  VCL_PROP_DEFAULT(Enabled, Enabled, SetEnabled, true)
-  VCL_PROP_DEFAULT(Interval, Interval, SetInterval, 1000u)
+  VCL_PROP_DEFAULT(Enabled, Enabled, SetEnabled, DefaultEnabled)
+  VCL_PROP_DEFAULT(Interval, Interval, SetInterval, DefaultInterval)
   VCL_PROP(OnTimer, OnTimer, SetOnTimer)
 VCL_END_CLASS
 

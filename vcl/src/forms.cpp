@@ -5,8 +5,8 @@
 
 VCL_BEGIN_CLASS(TForm)
   VCL_PROP(Caption, Caption, SetCaption)
-  VCL_PROP_DEFAULT(Color, Color, SetColor, clBtnFace)
-  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, false)
+  VCL_PROP_DEFAULT(Color, Color, SetColor, DefaultColor)
+  VCL_PROP_DEFAULT(Visible, Visible, SetVisible, DefaultVisible)
   VCL_EVENT(OnActivate, OnActivate)
   VCL_EVENT(OnDeactivate, OnDeactivate)
   VCL_EVENT(OnClose, OnClose)
@@ -19,8 +19,8 @@ TApplication* Application = new TApplication(nullptr);
 // TForm
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
-  FVisible = false;
-  FColor = clBtnFace;
+  FVisible = DefaultVisible;
+  FColor = DefaultColor;
   FWidth = 320;
   FHeight = 240;
 }

@@ -69,6 +69,8 @@ class VCL_API TComponent : public TPersistent {
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
+  // The default of the published Tag: the field starts with it and form files leave it out.
+  static constexpr int DefaultTag = 0;
 
   TComponent* Owner() const { return FOwner; }
   AnsiString Name() const { return FName; }
@@ -111,7 +113,7 @@ private:
   struct MethodEntry { AnsiString Name; TMethod Method; const char* EventType; };
   TComponent* FOwner = nullptr;
   AnsiString FName;
-  int FTag = 0;
+  int FTag = DefaultTag;
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
   std::vector<MethodEntry> FMethods;

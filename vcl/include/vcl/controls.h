@@ -71,6 +71,10 @@ class VCL_API TControl : public TComponent {
   VCL_CLASS(TControl, TComponent)
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
+  // Defaults of properties that descendants publish: the fields start with them, and a
+  // descendant's property declaration names them, so form files leave them out.
+  static constexpr bool DefaultVisible = true;
+  static constexpr TAlign DefaultAlign = alNone;
 
   // Bounds relative to the parent's client area (to the screen for top-level windows).
   // The setters move the window when it exists and let the parent lay out again.
@@ -126,8 +130,8 @@ protected:
   void RequestAlign();
 
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  TAlign FAlign = alNone;
-  bool FVisible = true;
+  TAlign FAlign = DefaultAlign;
+  bool FVisible = DefaultVisible;
   TColor FColor = clWindow;
   TControlStyle FControlStyle;
   TWinControl* FParent = nullptr;
@@ -141,6 +145,7 @@ protected:
 class VCL_API TWinControl : public TControl {
   VCL_CLASS(TWinControl, TControl)
   explicit TWinControl(TComponent* AOwner);
+  static constexpr bool DefaultTabStop = false;  // as TControl's defaults
   // Frees the child controls and destroys the window. A descendant's part is gone by then,
   // so the last messages of that window (WM_DESTROY, WM_NCDESTROY) reach TWinControl::WndProc,
   // not an override: a descendant releases its window resources in its own destructor.
@@ -208,7 +213,7 @@ private:
   WNDPROC FDefWndProc = nullptr;
   bool FDefWndProcIsSystem = false;  // FDefWndProc is DefWindowProcA
   bool FPaintValidated = false;      // ValidatePaint ran during the WM_PAINT being handled
-  bool FTabStop = false;
+  bool FTabStop = DefaultTabStop;
   bool FAligning = false;
   std::vector<TControl*> FControls;
 };

@@ -10,6 +10,9 @@ class VCL_API TTimer : public TComponent {
   VCL_CLASS(TTimer, TComponent)
   explicit TTimer(TComponent* AOwner);
   ~TTimer() override;
+  // Defaults of the published properties: the fields start with them, form files leave them out.
+  static constexpr bool DefaultEnabled = true;
+  static constexpr unsigned DefaultInterval = 1000;
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value);
@@ -31,7 +34,7 @@ private:
 
   HWND FWindow = nullptr;  // created when the timer first runs
   bool FRunning = false;
-  bool FEnabled = true;
-  unsigned FInterval = 1000;
+  bool FEnabled = DefaultEnabled;
+  unsigned FInterval = DefaultInterval;
   TNotifyEvent FOnTimer;
 };

@@ -9,6 +9,9 @@ class VCL_API TForm : public TWinControl {
   VCL_CLASS(TForm, TWinControl)
   explicit TForm(TComponent* AOwner);
   ~TForm() override;
+  // A form starts hidden, in the button face colour; form files leave these values out.
+  static constexpr bool DefaultVisible = false;
+  static constexpr TColor DefaultColor = clBtnFace;
 
   AnsiString Caption() const { return FCaption; }
   void SetCaption(const AnsiString& Value);
