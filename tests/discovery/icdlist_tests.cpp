@@ -286,28 +286,10 @@ TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine)
     bool is3dfx;
     const char* display;
   };
+  // One case per fixture DLL, each written by the build from its row of
+  // fixtures/fixture_table.cmake, beside the version resource that the row puts into the DLL.
   const Case cases[] = {
-      {"frontcut.dll", "Vendor Inc", "OpenGL driver", "1.0", false, "frontcut.dll - Vendor Inc OpenGL driver 1.0"},
-      {"endcut.dll", "Vendor Inc", "OpenGL driver by ", "2.1.0", false,
-       "endcut.dll - Vendor Inc OpenGL driver by  2.1.0"},
-      {"nocut.dll", "Vendor Inc", "Generic OpenGL driver", "3.0", false,
-       "nocut.dll - Vendor Inc Generic OpenGL driver 3.0"},
-      {"casecut.dll", "Vendor Inc", "vendor inc driver by for Vendor Inc", "1.0", false,
-       "casecut.dll - Vendor Inc vendor inc driver by for Vendor Inc 1.0"},
-      {"emptycompany.dll", "", "OpenGL driver", "4.0", false, "emptycompany.dll -  OpenGL driver 4.0"},
-      {"noversion.dll", "", "", "", false, "noversion.dll -   "},
-      {"notranslation.dll", "", "", "", false, "notranslation.dll -   "},
-      {"nodescription.dll", "Vendor Inc", "", "1.0", false, "nodescription.dll - Vendor Inc  1.0"},
-      {"company3dfx.dll", "3Dfx Interactive", "Voodoo OpenGL driver", "1.0", true,
-       "company3dfx.dll - 3Dfx Interactive Voodoo OpenGL driver 1.0"},
-      {"description3dfx.dll", "Vendor Inc", "OpenGL driver for 3DFX boards", "1.0", true,
-       "description3dfx.dll - Vendor Inc OpenGL driver for 3DFX boards 1.0"},
-      {"version3dfx.dll", "Vendor Inc", "OpenGL driver", "1.0 3dFX build", true,
-       "version3dfx.dll - Vendor Inc OpenGL driver 1.0 3dFX build"},
-      {"3dfxgl.dll", "Vendor Inc", "OpenGL driver", "1.0", false, "3dfxgl.dll - Vendor Inc OpenGL driver 1.0"},
-      {"cut3dfx.dll", "Vendor Inc", "dfx OpenGL driver", "1.0", false, "cut3dfx.dll - Vendor Inc dfx OpenGL driver 1.0"},
-      {"firsttranslation.dll", "Anbieter GmbH", "OpenGL-Treiber", "5.0 Deutsch", false,
-       "firsttranslation.dll - Anbieter GmbH OpenGL-Treiber 5.0 Deutsch"},
+#include "discovery_fixture_cases.inc"
   };
   ScratchDirectory directory("texts");
   for (const Case& c : cases) directory.Put(c.file);
