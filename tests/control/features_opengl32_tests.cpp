@@ -100,6 +100,20 @@ TEST_F(RealFeatures, FourSamplesGiveAFourSampleFormatAndContextBesideAPlainOne) 
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
+// Asked for more samples than the driver has once the window holds a plain format: the format is
+// chosen again on the new window the control needs, and the fall-back is told once.
+TEST_F(RealFeatures, AFallBackOfSamplesOnAControlThatWasOnIsToldOnce) {
+  GLint samples = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik*) { dvkGetIntegerv(0x80A9, &samples); });  // GL_SAMPLES
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  d->SetGLSamples(8);  // llvmpipe has 4 at most
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  EXPECT_EQ(samples, 4);
+  EXPECT_EQ(errors, (std::vector<std::string>{"GLSamples 8: no such pixel format; 4 samples are used"}));
+}
+
 TEST_F(RealFeatures, ACoreContextReportsItsVersionAndProfile) {
   GLint major = 0, minor = 0, profile = 0;
   TDrevik* d = NewReal(10, [&](TDrevik*) {
