@@ -384,8 +384,9 @@ private:
 
   /* Context features beyond the plain path (extensions.cpp, sharegroup.cpp). */
   bool WantsContextAttributes() const;
-  /* The pixel format for dc: the plain choice, or a multisampled one for GLSamples. */
-  int ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd);
+  /* The pixel format for dc: the plain choice, or a multisampled one for GLSamples; a fall-back
+   * is reported through OnGLError when Report is set. */
+  int ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report = true);
   /* The new context: plain or with the version, profile and debug flag asked for, sharing
    * with the control's share group. */
   HGLRC CreateRenderingContext(HDC dc);

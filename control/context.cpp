@@ -82,11 +82,12 @@ void TDrevik::GLHandleNeeded() {
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
   int format = ChooseFormat(dc, pfd);
   if (format && HoldsOtherPixelFormat(dc, format)) {
-    // A window's pixel format is set once for its life: the new one goes on a new window.
+    // A window's pixel format is set once for its life: the new one goes on a new window. The
+    // choice there is the same, and a fall-back of it was reported already.
     RecreateWnd();
     dc = GetGLCanvasHandle();
     if (!dc) return;
-    format = ChooseFormat(dc, pfd);
+    format = ChooseFormat(dc, pfd, false);
   }
   if (!format) {
     GLError(FailureText[ChooseFailure]);

@@ -131,7 +131,7 @@ bool TDrevik::WantsContextAttributes() const {
   return FGLMajorVersion != 0 || FGLMinorVersion != 0 || FGLDebug;
 }
 
-int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd) {
+int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
   FCreateContextAttribs = nullptr;
   if (FGLSamples <= 0 && !WantsContextAttributes()) return dvkChoosePixelFormat(dc, &pfd);
 
@@ -141,9 +141,12 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd) {
   if (FGLSamples <= 0 || !plain) return plain;
 
   AnsiString asked = "GLSamples " + IntToStr(FGLSamples);
+  auto fellBack = [&](const AnsiString& what) {
+    if (Report) GLError(asked + what);
+  };
   auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(probe.Entry("wglChoosePixelFormatARB"));
   if (!choose) {
-    GLError(asked + ": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
+    fellBack(": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
     return plain;
   }
   PIXELFORMATDESCRIPTOR described = {};
@@ -154,11 +157,11 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd) {
     UINT found = 0;
     if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
       if (samples != FGLSamples)
-        GLError(asked + ": no such pixel format; " + IntToStr(samples) + " samples are used");
+        fellBack(": no such pixel format; " + IntToStr(samples) + " samples are used");
       return format;
     }
   }
-  GLError(asked + ": no multisampled pixel format; the format without multisampling is used");
+  fellBack(": no multisampled pixel format; the format without multisampling is used");
   return plain;
 }
 

@@ -6,8 +6,17 @@
 //   --click X,Y        click at (X, Y) in the GL control after the frames; print what was picked
 //   --choose TEXT      pick the first driver whose display text begins with TEXT, as the user
 //                      would, before the frames
-// Options may repeat (--click, --choose) and run in the order: choose, frames, clicks.
+// These set up the GL control, interactively as well as scripted:
+//   --vsync N          draw with swap interval N (SwapInterval): 0 off, 1 every vertical blank
+//   --samples N        draw with N samples a pixel (GLSamples)
+//   --core-check       make an OpenGL 3.3 core profile context in a small extra control with the
+//                      demo's driver, print the version and profile it has, remove the control
+//                      and go on
+// A scripted run prints the interval and the samples the driver has after the frames.
+// Options may repeat (--click, --choose) and run in the order: choose, core check, frames,
+// clicks.
 // Exit status: 0 done, 1 nothing could be drawn or written, 2 bad options.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +30,9 @@ namespace {
 
 struct Options {
   int Frames = 0;
+  int SwapInterval = -1;  // -1: the driver's own
+  int Samples = 0;
+  bool CoreCheck = false;
   std::string Snapshot;
   std::vector<POINT> Clicks;
   std::vector<std::string> Choices;
@@ -28,7 +40,12 @@ struct Options {
 };
 
 const char* const Usage =
-    "usage: drevik_demo [--frames N] [--snapshot FILE.png] [--click X,Y]... [--choose TEXT]...\n";
+    "usage: drevik_demo [--frames N] [--snapshot FILE.png] [--click X,Y]... [--choose TEXT]...\n"
+    "                   [--vsync N] [--samples N] [--core-check]\n";
+const GLenum GL_SAMPLES = 0x80A9, GL_MAJOR_VERSION = 0x821B, GL_MINOR_VERSION = 0x821C,
+             GL_CONTEXT_PROFILE_MASK = 0x9126, GL_CONTEXT_CORE_PROFILE_BIT = 0x1,
+             GL_CONTEXT_COMPATIBILITY_PROFILE_BIT = 0x2;
+typedef int(WINAPI* GetSwapIntervalFn)();
 
 // A whole decimal number in Min..Max, nothing else.
 bool ParseInt(const char* Text, int Min, int Max, int& Value) {
@@ -55,17 +72,28 @@ bool ParsePoint(const std::string& Text, POINT& Point) {
 std::string ParseOptions(int argc, char** argv, Options& Opt) {
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
-    if (name != "--frames" && name != "--snapshot" && name != "--click" && name != "--choose")
+    if (name == "--core-check") {
+      Opt.CoreCheck = true;
+      continue;
+    }
+    if (name != "--frames" && name != "--snapshot" && name != "--click" && name != "--choose" &&
+        name != "--vsync" && name != "--samples")
       return "unknown option '" + name + "'";
     if (i + 1 >= argc) return name + " needs a value";
     std::string value = argv[++i];
-    Opt.Scripted = true;
+    if (name != "--vsync" && name != "--samples") Opt.Scripted = true;
     if (name == "--frames") {
       if (!ParseInt(value.c_str(), 1, 1000000, Opt.Frames))
         return "--frames needs a whole number from 1 to 1000000, not '" + value + "'";
     } else if (name == "--snapshot") {
       if (value.empty()) return "--snapshot needs a file name";
       Opt.Snapshot = value;
+    } else if (name == "--vsync") {
+      if (!ParseInt(value.c_str(), 0, 100, Opt.SwapInterval))
+        return "--vsync needs a whole number from 0 to 100, not '" + value + "'";
+    } else if (name == "--samples") {
+      if (!ParseInt(value.c_str(), 0, 64, Opt.Samples))
+        return "--samples needs a whole number from 0 to 64, not '" + value + "'";
     } else if (name == "--click") {
       POINT p;
       if (!ParsePoint(value, p)) return "--click needs X,Y (two whole numbers from 0), not '" + value + "'";
@@ -79,6 +107,84 @@ std::string ParseOptions(int argc, char** argv, Options& Opt) {
   return std::string();
 }
 
+// What the core check's control got.
+struct CoreContext {
+  bool Made = false;
+  GLint Major = 0, Minor = 0, Profile = 0;
+  std::string Version, Error;
+};
+
+// Makes a 3.3 core profile context in a small control of its own with the demo's driver, prints
+// the version and profile the driver gave, and removes the control. False when the driver gave
+// no such context.
+bool CheckCoreContext(TDemoForm* Form) {
+  CoreContext got;
+  auto* probe = new TDrevik(Form);
+  probe->SetGLICD(Form->GL()->GLICD());
+  probe->SetGLMajorVersion(3);
+  probe->SetGLMinorVersion(3);
+  probe->SetGLProfile(glpCore);
+  probe->SetBounds(0, 0, 16, 16);
+  probe->SetOnGLInit(TNotifyEvent(&got, [](void* self, TObject*) {
+    auto* g = static_cast<CoreContext*>(self);
+    g->Made = true;
+    dvkGetIntegerv(GL_MAJOR_VERSION, &g->Major);
+    dvkGetIntegerv(GL_MINOR_VERSION, &g->Minor);
+    dvkGetIntegerv(GL_CONTEXT_PROFILE_MASK, &g->Profile);
+    const GLubyte* version = dvkGetString(GL_VERSION);
+    g->Version = version ? reinterpret_cast<const char*>(version) : "?";
+  }));
+  probe->SetOnGLError(TGLErrorEvent(&got, [](void* self, TObject*, AnsiString Err) {
+    auto* g = static_cast<CoreContext*>(self);
+    if (g->Error.empty()) g->Error = Err.StdString();
+  }));
+  probe->SetParent(Form);
+  UpdateWindow(probe->Handle());
+  delete probe;
+
+  const char* profile = got.Profile & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
+                        : got.Profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
+                                                                             : "no";
+  bool core = got.Made && got.Major * 10 + got.Minor >= 33 && (got.Profile & GL_CONTEXT_CORE_PROFILE_BIT);
+  if (core)
+    std::printf("core check: OpenGL %d.%d %s profile context (asked for 3.3 core): %s\n", got.Major,
+                got.Minor, profile, got.Version.c_str());
+  else if (got.Made)
+    std::printf("core check: no OpenGL 3.3 core profile context: the driver gave OpenGL %d.%d, %s profile\n",
+                got.Major, got.Minor, profile);
+  else
+    std::printf("core check: no OpenGL 3.3 core profile context: %s\n",
+                got.Error.empty() ? "no context was made" : got.Error.c_str());
+  return core;
+}
+
+// Sets the swap interval and the samples asked for on the control; true when that changed
+// anything.
+bool ApplyContextOptions(TDrevik* GL, const Options& Opt) {
+  bool changed = GL->GLSamples() != Opt.Samples ||
+                 (Opt.SwapInterval >= 0 && GL->SwapInterval() != Opt.SwapInterval);
+  if (Opt.SwapInterval >= 0) GL->SetSwapInterval(Opt.SwapInterval);
+  GL->SetGLSamples(Opt.Samples);
+  return changed;
+}
+
+// After the frames, with the demo control's context current: what the driver has of the asked
+// swap interval and samples.
+void ReportContextOptions(const Options& Opt) {
+  if (Opt.SwapInterval >= 0) {
+    auto get = reinterpret_cast<GetSwapIntervalFn>(dvkGetProcAddress("wglGetSwapIntervalEXT"));
+    if (get)
+      std::printf("vsync: swap interval %d asked, the driver has %d\n", Opt.SwapInterval, get());
+    else
+      std::printf("vsync: swap interval %d asked, the driver cannot tell its interval\n", Opt.SwapInterval);
+  }
+  if (Opt.Samples > 0) {
+    GLint samples = 0;
+    dvkGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("samples: %d asked, the pixel format has %d\n", Opt.Samples, int(samples));
+  }
+}
+
 int RunScripted(TDemoForm* Form, const Options& Opt) {
   int status = 0;
   std::printf("drivers: %d listed\n", Form->Chooser()->Count());
@@ -90,24 +196,36 @@ int RunScripted(TDemoForm* Form, const Options& Opt) {
       return 2;
     }
   }
-  int painted = Form->RenderFrames(Opt.Frames, !Opt.Snapshot.empty());
+  if (Opt.CoreCheck && !CheckCoreContext(Form)) status = 1;
+  // A failed driver's control is replaced by a new one, without the options: it gets them now
+  // and draws with them once, outside the frames counted.
+  if (ApplyContextOptions(Form->GL(), Opt)) {
+    Form->GL()->Invalidate();
+    UpdateWindow(Form->GL()->Handle());
+    Application->ProcessMessages();
+  }
+  int painted = Form->RenderFrames(Opt.Frames, false);
   if (painted == Opt.Frames) {
     std::printf("frames: %d at %d x %d, %.1f frames/s\n", painted, Form->GL()->Width(),
                 Form->GL()->Height(), Form->FramesPerSecond());
+    ReportContextOptions(Opt);
   } else {
     std::printf("error: %d of %d frames drawn\n", painted, Opt.Frames);
     status = 1;
   }
   if (!Opt.Snapshot.empty()) {
+    // The last frame once more, read back by the control itself.
+    int width = Form->GL()->ClientWidth(), height = Form->GL()->ClientHeight();
+    std::vector<unsigned char> rgba(size_t(std::max(width, 0)) * std::max(height, 0) * 4);
     std::string err;
-    if (Form->FramePixels().empty()) {
+    if (rgba.empty() || !Form->GL()->ReadFrame(rgba.data(), int(rgba.size()))) {
       std::printf("error: no frame to write to %s\n", Opt.Snapshot.c_str());
       status = 1;
-    } else if (!WritePng(Opt.Snapshot, Form->FrameWidth(), Form->FrameHeight(), Form->FramePixels(), err)) {
+    } else if (!WritePng(Opt.Snapshot, width, height, rgba, err)) {
       std::printf("error: %s\n", err.c_str());
       status = 1;
     } else {
-      std::printf("snapshot: %s (%d x %d)\n", Opt.Snapshot.c_str(), Form->FrameWidth(), Form->FrameHeight());
+      std::printf("snapshot: %s (%d x %d)\n", Opt.Snapshot.c_str(), width, height);
     }
   }
   for (const POINT& p : Opt.Clicks) {
@@ -132,6 +250,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto* form = new TDemoForm(Application, opt.Scripted);
+  ApplyContextOptions(form->GL(), opt);
   Application->SetMainForm(form);
   form->Show();
   Application->ProcessMessages();
@@ -139,6 +258,7 @@ int main(int argc, char** argv) {
   if (opt.Scripted) {
     status = RunScripted(form, opt);
   } else {
+    if (opt.CoreCheck && !CheckCoreContext(form)) status = 1;
     form->StartAnimation();
     Application->Run();
   }

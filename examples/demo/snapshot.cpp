@@ -6,13 +6,18 @@
 
 bool WritePng(const std::string& FileName, int Width, int Height,
               const std::vector<unsigned char>& Pixels, std::string& Err) {
-  if (Width <= 0 || Height <= 0 || Pixels.size() != size_t(Width) * Height * 3) {
+  if (Width <= 0 || Height <= 0 || Pixels.size() != size_t(Width) * Height * 4) {
     Err = "the frame has no pixels";
     return false;
   }
-  // The picture's first row is the frame's top row.
-  stbi_flip_vertically_on_write(1);
-  if (!stbi_write_png(FileName.c_str(), Width, Height, 3, Pixels.data(), Width * 3)) {
+  // The frame's alpha is whatever the clear and the drawing left there; the picture is opaque.
+  std::vector<unsigned char> rgb(size_t(Width) * Height * 3);
+  for (size_t i = 0, o = 0; i < Pixels.size(); i += 4, o += 3) {
+    rgb[o] = Pixels[i];
+    rgb[o + 1] = Pixels[i + 1];
+    rgb[o + 2] = Pixels[i + 2];
+  }
+  if (!stbi_write_png(FileName.c_str(), Width, Height, 3, rgb.data(), Width * 3)) {
     Err = "cannot write " + FileName;
     return false;
   }

@@ -1,6 +1,7 @@
 // TDrevik's context features on Wine's real opengl32.dll over Mesa: a multisampled edge, a 3.3
 // core context, debug messages at the right control, a texture shared within a share group
 // whichever control painted first, and ReadFrame against glReadPixels.
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -61,14 +62,29 @@ int PartlyCovered(const std::vector<unsigned char>& rgba) {
   return n;
 }
 
-// The multisampled control's context has 4 samples a pixel and the plain one's edges are hard.
-// (Under Wine 8 on Xvfb the resolved frame of the 4-sample format shows hard edges as well, so
-// the partial coverage itself is not asserted here.)
-TEST_F(RealFeatures, FourSamplesGiveAFourSampleContextBesideAPlainOne) {
+// The multisampled control's window gets a format with one sample buffer of 4 samples, and its
+// context reports 4 samples; the plain control's edges are hard.
+//
+// The partial coverage of the multisampled frame is not asserted: Mesa 22's software window-system
+// path (llvmpipe over Xvfb, natively through GLX as much as through Wine's opengl32, top-level
+// windows as much as child windows) gives a 4-sample visual but keeps one sample a pixel in the
+// window's colour buffer, so its edges come back as hard as the plain frame's (a sample coverage
+// of 0.5 still leaves the inside of a triangle at full white). The same driver does resolve 4
+// samples into partial coverage in a framebuffer object, so where the window's buffer holds its
+// samples the frame shows them. A partly covered edge is counted and shown in the output.
+TEST_F(RealFeatures, FourSamplesGiveAFourSampleFormatAndContextBesideAPlainOne) {
+  using GetAttributesFn = BOOL(WINAPI*)(HDC, int, int, UINT, const int*, int*);
+  const int kSampleBuffersArb = 0x2041, kSamplesArb = 0x2042;
   TDrevik* plain = NewReal(10, WhiteTriangle);
-  GLint samples = 0;
+  GLint sampleBuffers = 0, samples = 0;
+  int formatAttributes[2] = {};
   TDrevik* multi = NewReal(80, [&](TDrevik* c) {
-    dvkGetIntegerv(0x80A9, &samples);  // GL_SAMPLES
+    dvkGetIntegerv(0x80A8, &sampleBuffers);  // GL_SAMPLE_BUFFERS
+    dvkGetIntegerv(0x80A9, &samples);        // GL_SAMPLES
+    auto get = reinterpret_cast<GetAttributesFn>(dvkGetProcAddress("wglGetPixelFormatAttribivARB"));
+    const int asked[] = {kSampleBuffersArb, kSamplesArb};
+    HDC dc = c->GetGLCanvasHandle();
+    if (get) get(dc, GetPixelFormat(dc), 0, 2, asked, formatAttributes);
     WhiteTriangle(c);
   });
   multi->SetGLSamples(4);
@@ -76,8 +92,26 @@ TEST_F(RealFeatures, FourSamplesGiveAFourSampleContextBesideAPlainOne) {
   Paint(multi);
   ASSERT_TRUE(plain->IsOn() && multi->IsOn());
   EXPECT_EQ(PartlyCovered(Frame(plain)), 0);
+  EXPECT_EQ(formatAttributes[0], 1);
+  EXPECT_EQ(formatAttributes[1], 4);
+  EXPECT_EQ(sampleBuffers, 1);
   EXPECT_EQ(samples, 4);
+  std::printf("partly covered pixels on the 4-sample edge: %d\n", PartlyCovered(Frame(multi)));
   EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// Asked for more samples than the driver has once the window holds a plain format: the format is
+// chosen again on the new window the control needs, and the fall-back is told once.
+TEST_F(RealFeatures, AFallBackOfSamplesOnAControlThatWasOnIsToldOnce) {
+  GLint samples = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik*) { dvkGetIntegerv(0x80A9, &samples); });  // GL_SAMPLES
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  d->SetGLSamples(8);  // llvmpipe has 4 at most
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  EXPECT_EQ(samples, 4);
+  EXPECT_EQ(errors, (std::vector<std::string>{"GLSamples 8: no such pixel format; 4 samples are used"}));
 }
 
 TEST_F(RealFeatures, ACoreContextReportsItsVersionAndProfile) {

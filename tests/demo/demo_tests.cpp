@@ -1,6 +1,7 @@
 // The demo program run the way scripts/run.sh runs it: its snapshot must show the lit scene,
 // scripted clicks must name the object under the cursor with a point on that object's
-// surface, a driver that fails must be reported in the form, and bad options must be refused.
+// surface, a driver that fails must be reported in the form, the swap interval, the samples and
+// the core check must reach the driver, and bad options must be refused.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -270,6 +271,57 @@ TEST(Demo, ChoosingAWorkingDriverAfterAFailedOneDrawsAgain) {
   EXPECT_EQ(run.Line("status: ").find("Driver error"), std::string::npos) << run.Output;
 }
 
+TEST(Demo, VsyncSetsTheSwapIntervalTheDriverThenHas) {
+  for (int interval : {0, 1}) {
+    SCOPED_TRACE(interval);
+    DemoRun run = RunDemo("--vsync " + std::to_string(interval) + " --frames 2");
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    EXPECT_TRUE(run.Has("frames: 2 at 640 x 480")) << run.Output;
+    EXPECT_EQ(run.Line("vsync: "), "swap interval " + std::to_string(interval) + " asked, the driver has " +
+                                       std::to_string(interval)) << run.Output;
+    EXPECT_FALSE(run.Has("OnGLError: ")) << run.Output;
+  }
+}
+
+TEST(Demo, SamplesChooseAMultisampledFormatOrSayWhatWasUsed) {
+  const struct { const char* args; const char* has; const char* error; } cases[] = {
+      {"--samples 4 --frames 1", "4 asked, the pixel format has 4", ""},
+      // llvmpipe has 4 samples at most.
+      {"--samples 8 --frames 1", "8 asked, the pixel format has 4", "GLSamples 8: no such pixel format; 4 samples are used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    DemoRun run = RunDemo(c.args);
+    EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+    EXPECT_TRUE(run.Has("frames: 1 at 640 x 480")) << run.Output;
+    EXPECT_EQ(run.Line("samples: "), c.has) << run.Output;
+    EXPECT_EQ(run.Line("OnGLError: "), c.error) << run.Output;
+  }
+}
+
+TEST(Demo, CoreCheckPrintsTheCoreContextItGotAndGoesOn) {
+  DemoRun run = RunDemo("--core-check --frames 1");
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  int major = 0, minor = 0;
+  std::string line = run.Line("core check: ");
+  ASSERT_EQ(std::sscanf(line.c_str(), "OpenGL %d.%d core profile context (asked for 3.3 core): ", &major, &minor), 2)
+      << run.Output;
+  EXPECT_GE(major * 10 + minor, 33);
+  EXPECT_NE(line.find("(Core Profile)"), std::string::npos) << line;
+  // The demo's own control draws on, as it did.
+  EXPECT_TRUE(run.Has("frames: 1 at 640 x 480")) << run.Output;
+  EXPECT_FALSE(run.Has("OnGLError: ")) << run.Output;
+}
+
+TEST(Demo, CoreCheckOnADriverWithoutOneSaysSoAndFails) {
+  // The recording driver has no wglCreateContextAttribsARB.
+  DemoRun run = RunDemo("--choose recgl.dll --core-check --frames 1");
+  EXPECT_EQ(run.ExitCode, 1u) << run.Output;
+  EXPECT_EQ(run.Line("core check: "), "no OpenGL 3.3 core profile context: Error creating context: "
+                                      "the driver gives no OpenGL 3.3 core profile context") << run.Output;
+  EXPECT_TRUE(run.Has("frames: 1 at 640 x 480")) << run.Output;
+}
+
 TEST(Demo, BadOptionsAreRefusedAndTouchNothing) {
   // A picture from before must survive every refused run.
   const char* keep = "demo_test_keep.png";
@@ -293,6 +345,10 @@ TEST(Demo, BadOptionsAreRefusedAndTouchNothing) {
       {"--snapshot demo_test_keep.png --fast", 2, "unknown option '--fast'"},
       {"--snapshot demo_test_keep.png --choose nosuchdriver", 2,
        "error: no driver in the list begins with 'nosuchdriver'"},
+      {"--snapshot demo_test_keep.png --vsync fast", 2, "--vsync needs a whole number from 0 to 100, not 'fast'"},
+      {"--snapshot demo_test_keep.png --vsync -1", 2, "--vsync needs a whole number from 0 to 100, not '-1'"},
+      {"--snapshot demo_test_keep.png --samples 65", 2, "--samples needs a whole number from 0 to 64, not '65'"},
+      {"--snapshot demo_test_keep.png --core-check 3.3", 2, "unknown option '3.3'"},
       {"--frames 1 --snapshot no_such_dir\\out.png", 1, "error: cannot write no_such_dir\\out.png"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The designer host drevik_designer.exe run on the built package: its report of the package and
 // the palette, a form in the design state whose TDrevik paints without loading a driver, the
-// form file it writes, the same form at run time for comparison, and its errors.
+// properties it lists for each component, the form file it writes, the same form at run time for comparison, and its errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,9 @@ TEST(DesignerTest, ListsThePackageAndItsPaletteAndPaintsADesignedTDrevikWithoutA
   EXPECT_EQ(run.Err, "");
   std::vector<std::string> lines = SplitLines(run.Out);
   std::vector<std::string> form = Section(lines, "form file drevik_designer_test.dfm:", "read back:");
-  EXPECT_EQ(Without(lines, form), (std::vector<std::string>{
+  std::vector<std::string> properties = Section(lines, "properties of Drevik1: TDrevik", "painted ");
+  EXPECT_FALSE(properties.empty());
+  EXPECT_EQ(Without(Without(lines, form), properties), (std::vector<std::string>{
     "package: Drevik.dll",
     "description: OpenGL component for Ostrim",
     "requires: VCL35",
@@ -89,6 +91,49 @@ TEST(DesignerTest, ListsThePackageAndItsPaletteAndPaintsADesignedTDrevikWithoutA
   }));
   EXPECT_EQ(written.back(), "end");
   DeleteFileA(formFile.c_str());
+}
+
+// The designer lists every published property of a placed component, with its value as the form
+// file would write it: the context features at their defaults among them.
+TEST(DesignerTest, ListsEveryPublishedPropertyOfAPlacedTDrevikWithItsValue) {
+  ProgramRun run = RunProgram(Designer() + " " + Quoted(PackagePath()));
+  ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+  EXPECT_EQ(Section(SplitLines(run.Out), "properties of Drevik1: TDrevik", "painted "), (std::vector<std::string>{
+    "properties of Drevik1: TDrevik",
+    "  Tag = 0",
+    "  Left = 8",
+    "  Top = 8",
+    "  Width = 160",
+    "  Height = 120",
+    "  SwapInterval = -1",
+    "  GLSamples = 0",
+    "  GLMajorVersion = 0",
+    "  GLMinorVersion = 0",
+    "  GLProfile = glpCompatibility",
+    "  GLDebug = False",
+    "  ShareWith = (none)",
+    "  OnGLDebugMessage = (no handler)",
+    "  GLICD = 'opengl32.dll'",
+    "  GLColorBits = 32",
+    "  GLDepthBits = 32",
+    "  GLFlags = [f_DOUBLEBUFFER, f_DRAW_TO_WINDOW, f_SUPPORT_OPENGL]",
+    "  GLPixelType = pt_TYPE_RGBA",
+    "  OnGLInit = (no handler)",
+    "  OnGLPaint = (no handler)",
+    "  OnGLDestroy = (no handler)",
+    "  OnGLError = (no handler)",
+    "  OnResize = (no handler)",
+    "  Color = clNone",
+    "  ScreenSize3dfx = ss512x384",
+    "  Visible = True",
+    "  Align = alNone",
+    "  TabStop = False",
+    "  OnMouseMove = (no handler)",
+    "  OnMouseDown = (no handler)",
+    "  OnMouseUp = (no handler)",
+    "properties of GLICDList1: TGLICDList",
+    "  Tag = 0",
+  }));
 }
 
 // The check above is not blind: the same steps on a run-time form load the driver and set a

@@ -1,7 +1,8 @@
 // drevik_designer: loads a component package the way the form designer does and reports what it
 // sees: the package's description and requirements, its palette with each class's bitmap, a form
-// with one component of every palette class in the design state, the form file, and whether any
-// component with a GLICD property loaded its driver when painted.
+// with one component of every palette class in the design state, each component's published
+// properties as the object inspector lists them, the form file, and whether any component with a
+// GLICD property loaded its driver when painted.
 //
 //   drevik_designer PACKAGE [FORMFILE] [--run]
 //
@@ -60,6 +61,18 @@ void PrintLines(const AnsiString& text) {
   TStringList lines;
   lines.SetText(text);
   for (int i = 0; i < lines.Count(); ++i) std::printf("  %s\n", lines.Strings(i).c_str());
+}
+
+// The published properties of a component, one line each as the object inspector shows them:
+// the value as a form file writes it, an event's handler state, a reference's component name.
+void ReportProperties(TComponent* c) {
+  std::printf("properties of %s: %s\n", c->Name().c_str(), c->ClassName().c_str());
+  for (const TPropInfo* p : GetPropList(c->ClassType())) {
+    AnsiString value = GetPropText(c, p);
+    if (p->Kind == tkMethod) value = p->GetMethod(c).Code ? "(handler)" : "(no handler)";
+    else if (p->Kind == tkClass && value.IsEmpty()) value = "(none)";
+    std::printf("  %s = %s\n", p->Name, value.c_str());
+  }
 }
 
 // What a painted component with a GLICD property did: whether its driver's module is in the
@@ -132,6 +145,8 @@ int Run(const AnsiString& packageFile, const AnsiString& formFile, bool designin
       std::printf("placed %s: %s, %s, non-visual\n", c->Name().c_str(), cls->Name, StateText(c).c_str());
     }
   }
+
+  for (TComponent* c : components) ReportProperties(c);
 
   form->Show();
   Application->ProcessMessages();
