@@ -144,7 +144,7 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
   auto fellBack = [&](const AnsiString& what) {
     if (Report) GLError(asked + what);
   };
-  auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(probe.Entry("wglChoosePixelFormatARB"));
+  auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(reinterpret_cast<void*>(probe.Entry("wglChoosePixelFormatARB")));
   if (!choose) {
     fellBack(": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
     return plain;
@@ -168,7 +168,7 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
 HGLRC TDrevik::CreateRenderingContext(HDC dc) {
   HGLRC share = ShareGroupContext();
   HGLRC rc = 0;
-  auto createAttribs = reinterpret_cast<CreateContextAttribsARBFn>(FCreateContextAttribs);
+  auto createAttribs = reinterpret_cast<CreateContextAttribsARBFn>(reinterpret_cast<void*>(FCreateContextAttribs));
   FCreateContextAttribs = nullptr;
   if (WantsContextAttributes() && createAttribs) {
     std::vector<int> a;
@@ -201,8 +201,8 @@ AnsiString TDrevik::CreationFailureText(const char* plain) const {
 void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval();
   if (!FGLDebug) return;
-  auto callback = reinterpret_cast<DebugMessageCallbackFn>(dvkGetProcAddress("glDebugMessageCallback"));
-  if (!callback) callback = reinterpret_cast<DebugMessageCallbackFn>(dvkGetProcAddress("glDebugMessageCallbackARB"));
+  auto callback = reinterpret_cast<DebugMessageCallbackFn>(reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallback")));
+  if (!callback) callback = reinterpret_cast<DebugMessageCallbackFn>(reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallbackARB")));
   if (!callback) {
     GLError("GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive");
     return;
@@ -215,7 +215,7 @@ void TDrevik::ApplyContextFeatures() {
 }
 
 void TDrevik::ApplySwapInterval() {
-  auto swapInterval = reinterpret_cast<SwapIntervalEXTFn>(dvkGetProcAddress("wglSwapIntervalEXT"));
+  auto swapInterval = reinterpret_cast<SwapIntervalEXTFn>(reinterpret_cast<void*>(dvkGetProcAddress("wglSwapIntervalEXT")));
   if (!swapInterval || !swapInterval(FSwapInterval))
     GLError("SwapInterval " + IntToStr(FSwapInterval) +
             (swapInterval ? ": wglSwapIntervalEXT failed" : ": the driver has no wglSwapIntervalEXT") +

@@ -16,4 +16,8 @@
 #define DVK_FORWARDER(kind, result, prefix, name, params, args) \
   DVK_FORWARDER_##kind(result, name, params)
 
+// The parameters are named for the declaration only: the jump passes them on untouched.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 DVK_ENTRIES(DVK_FORWARDER)
+#pragma GCC diagnostic pop

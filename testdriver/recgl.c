@@ -227,8 +227,11 @@ static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int fi
 #define REC_FIRST(...) REC_FIRST_(__VA_ARGS__ + 0, ~)
 
 #ifdef RECGL_NOOP
-/* Nothing is recorded: the entry costs little more than its call and return. */
-#define REC_RECORD(slot, args) RecCall* c = NULL;
+/* Nothing is recorded: the entry costs little more than its call and return. The arguments are
+ * named in code that never runs, so the compiler sees them read and emits nothing for them. */
+#define REC_RECORD(slot, args) \
+  RecCall* c = NULL; \
+  if (0) { REC_EACH args }
 #else
 #define REC_RECORD(slot, args) \
   RecCall* c = rec_begin(slot); \

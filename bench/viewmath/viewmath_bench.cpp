@@ -277,7 +277,7 @@ double LargestDifference(const std::vector<UnProjectOutput>& a,
 
 void RunUnProject(HMODULE glu)
 {
-  UnProjectFn gluUnProject = reinterpret_cast<UnProjectFn>(GetProcAddress(glu, "gluUnProject"));
+  UnProjectFn gluUnProject = reinterpret_cast<UnProjectFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluUnProject")));
   if (!gluUnProject) {
     std::printf("gluUnProject not found in glu32.dll\n");
     return;
@@ -453,11 +453,11 @@ struct Ortho2DInput {
 
 void RunCameraFunctions(HMODULE glu)
 {
-  LookAtFn gluLookAt = reinterpret_cast<LookAtFn>(GetProcAddress(glu, "gluLookAt"));
+  LookAtFn gluLookAt = reinterpret_cast<LookAtFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluLookAt")));
   PerspectiveFn gluPerspective =
-      reinterpret_cast<PerspectiveFn>(GetProcAddress(glu, "gluPerspective"));
-  PickMatrixFn gluPickMatrix = reinterpret_cast<PickMatrixFn>(GetProcAddress(glu, "gluPickMatrix"));
-  Ortho2DFn gluOrtho2D = reinterpret_cast<Ortho2DFn>(GetProcAddress(glu, "gluOrtho2D"));
+      reinterpret_cast<PerspectiveFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluPerspective")));
+  PickMatrixFn gluPickMatrix = reinterpret_cast<PickMatrixFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluPickMatrix")));
+  Ortho2DFn gluOrtho2D = reinterpret_cast<Ortho2DFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluOrtho2D")));
   if (!gluLookAt || !gluPerspective || !gluPickMatrix || !gluOrtho2D) {
     std::printf("gluLookAt, gluPerspective, gluPickMatrix or gluOrtho2D not found in glu32.dll\n");
     return;

@@ -149,7 +149,7 @@ const char* ObjectName(int Object) {
 bool DriverEntries::Bind() {
   bool all = true;
 #define DEMO_BIND_ENTRY(result, name, params)                    \
-  name = reinterpret_cast<decltype(name)>(dvkGetProcAddress(#name)); \
+  name = reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(dvkGetProcAddress(#name))); \
   all = all && name;
   DEMO_DRIVER_ENTRIES(DEMO_BIND_ENTRY)
 #undef DEMO_BIND_ENTRY

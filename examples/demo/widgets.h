@@ -12,7 +12,7 @@ class TSystemControl : public TWinControl {
   VCL_CLASS(TSystemControl, TWinControl)
   TSystemControl(TComponent* AOwner, const char* SystemClass, DWORD Style);
   // A WM_COMMAND notification that this control's window sent to its parent.
-  virtual void Notify(WORD Code) {}
+  virtual void Notify(WORD /*Code*/) {}
 
 protected:
   void CreateParams(TCreateParams& Params) override;

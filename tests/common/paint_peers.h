@@ -44,6 +44,13 @@ inline void DrawScene(const SceneCalls& gl) {
   gl.End();
 }
 
+// Points Entry at the export Name of Module (null when it has none). FARPROC matches no entry's
+// type, so the address passes through void*.
+template <class Fn>
+void Bind(Fn& Entry, HMODULE Module, const char* Name) {
+  Entry = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
+}
+
 // One frame as the system drives a window: invalidated with erasing, as an exposed window is,
 // and the queue dispatched until it is empty; the queue generates the WM_PAINT. Never inlined, so
 // that each frame reads the import slots afresh (a test points them elsewhere between frames).
@@ -76,16 +83,16 @@ class Window {
     dc_ = wnd_ ? GetDC(wnd_) : nullptr;
     HMODULE gl = LoadLibraryA("opengl32.dll");
     if (!dc_ || !gl) return;
-    wgl_.CreateContext = reinterpret_cast<decltype(wgl_.CreateContext)>(GetProcAddress(gl, "wglCreateContext"));
-    wgl_.MakeCurrent = reinterpret_cast<decltype(wgl_.MakeCurrent)>(GetProcAddress(gl, "wglMakeCurrent"));
-    wgl_.DeleteContext = reinterpret_cast<decltype(wgl_.DeleteContext)>(GetProcAddress(gl, "wglDeleteContext"));
-    wgl_.ClearColor = reinterpret_cast<decltype(wgl_.ClearColor)>(GetProcAddress(gl, "glClearColor"));
-    wgl_.Clear = reinterpret_cast<decltype(wgl_.Clear)>(GetProcAddress(gl, "glClear"));
-    wgl_.Viewport = reinterpret_cast<decltype(wgl_.Viewport)>(GetProcAddress(gl, "glViewport"));
-    scene_.Begin = reinterpret_cast<decltype(scene_.Begin)>(GetProcAddress(gl, "glBegin"));
-    scene_.End = reinterpret_cast<decltype(scene_.End)>(GetProcAddress(gl, "glEnd"));
-    scene_.Color3f = reinterpret_cast<decltype(scene_.Color3f)>(GetProcAddress(gl, "glColor3f"));
-    scene_.Vertex2f = reinterpret_cast<decltype(scene_.Vertex2f)>(GetProcAddress(gl, "glVertex2f"));
+    Bind(wgl_.CreateContext, gl, "wglCreateContext");
+    Bind(wgl_.MakeCurrent, gl, "wglMakeCurrent");
+    Bind(wgl_.DeleteContext, gl, "wglDeleteContext");
+    Bind(wgl_.ClearColor, gl, "glClearColor");
+    Bind(wgl_.Clear, gl, "glClear");
+    Bind(wgl_.Viewport, gl, "glViewport");
+    Bind(scene_.Begin, gl, "glBegin");
+    Bind(scene_.End, gl, "glEnd");
+    Bind(scene_.Color3f, gl, "glColor3f");
+    Bind(scene_.Vertex2f, gl, "glVertex2f");
     PIXELFORMATDESCRIPTOR pfd = {};
     if (!DescribePixelFormat(dc_, Format, sizeof pfd, &pfd) || !SetPixelFormat(dc_, Format, &pfd)) return;
     rc_ = wgl_.CreateContext(dc_);
@@ -210,12 +217,13 @@ class ControlForm {
 
  private:
   static BOOL(WINAPI* wglMakeCurrentFn())(HDC, HGLRC) {
-    return reinterpret_cast<BOOL(WINAPI*)(HDC, HGLRC)>(
-        GetProcAddress(GetModuleHandleA("opengl32.dll"), "wglMakeCurrent"));
+    BOOL(WINAPI* makeCurrent)(HDC, HGLRC);
+    Bind(makeCurrent, GetModuleHandleA("opengl32.dll"), "wglMakeCurrent");
+    return makeCurrent;
   }
   static HGLRC wglGetCurrent() {
-    auto get = reinterpret_cast<HGLRC(WINAPI*)()>(
-        GetProcAddress(GetModuleHandleA("opengl32.dll"), "wglGetCurrentContext"));
+    HGLRC(WINAPI* get)();
+    Bind(get, GetModuleHandleA("opengl32.dll"), "wglGetCurrentContext");
     return get ? get() : nullptr;
   }
 

@@ -30,7 +30,7 @@ struct FrameReader {
 void PaintAndRead(void* Data, TObject* Sender) {
   auto* reader = static_cast<FrameReader*>(Data);
   reader->Paint(Sender);
-  auto readPixels = reinterpret_cast<ReadPixelsFn>(dvkGetProcAddress("glReadPixels"));
+  auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
   if (!readPixels) return;
   for (int i = 0; i < reader->Count; ++i)
     readPixels(reader->Probes[i].X, reader->Probes[i].Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, reader->Pixels[i]);

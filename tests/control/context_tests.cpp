@@ -30,7 +30,7 @@ TEST_F(ControlTest, FirstPaintLoadsTheDriverAndCreatesTheContextInOrder) {
   TProbeDrevik* control = NewControl("dc", rec::kFull, clWhite);
   EXPECT_EQ(dvkGetProcAddress("glBegin"), nullptr) << "loaded before the first paint";
   bool boundAtFirstCall = false;
-  onCall = [&](const RecCall& call) {
+  onCall = [&](const RecCall&) {
     if (rec.Count() == 1) boundAtFirstCall = dvkGetProcAddress("glBegin") == rec.Export("glBegin");
   };
   Paint(control);

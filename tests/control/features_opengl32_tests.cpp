@@ -158,7 +158,7 @@ TEST_F(RealFeatures, ATextureOfOneControlDrawsInAnotherOfItsGroupWhicheverPainte
     // The first control to paint makes a green 1x1 texture; the other draws it over its area.
     auto paint = [&](TDrevik*) {
       if (!texture) {
-        reinterpret_cast<GenTexturesFn>(dvkGetProcAddress("glGenTextures"))(1, &texture);
+        reinterpret_cast<GenTexturesFn>(reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")))(1, &texture);
         const unsigned char green[4] = {0, 255, 0, 255};
         dvkBindTexture(kTexture2D, texture);
         dvkTexParameterf(kTexture2D, kMinFilter, kNearest);
@@ -204,7 +204,7 @@ TEST_F(RealFeatures, ReadFrameEqualsGlReadPixelsTopRowFirst) {
   std::vector<unsigned char> direct(64 * 64 * 4);
   TDrevik* d = NewReal(10, [&](TDrevik* c) {
     WhiteTriangle(c);
-    reinterpret_cast<ReadPixelsFn>(dvkGetProcAddress("glReadPixels"))(0, 0, 64, 64, kRgba, kUnsignedByte,
+    reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")))(0, 0, 64, 64, kRgba, kUnsignedByte,
                                                                      direct.data());
   });
   Paint(d);

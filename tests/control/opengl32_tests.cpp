@@ -75,7 +75,7 @@ class RealDriverControl : public ControlTest {
     dvkVertex2f(0.0f, 0.6f);
     dvkEnd();
     dvkFinish();
-    auto readPixels = reinterpret_cast<ReadPixelsFn>(dvkGetProcAddress("glReadPixels"));
+    auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
     ASSERT_NE(readPixels, nullptr);
     dvkGetIntegerv(kViewport, p.viewport);
     int w = Control->Width(), h = Control->Height();

@@ -16,7 +16,7 @@ int DrevikExportsFromC(DrevikAnyFn* out) {
 
 /* Calls that are safe with no driver bound, made from C: the routing functions and the look-up. */
 int DrevikUnboundCallsFromC(void) {
-  PIXELFORMATDESCRIPTOR pfd = {sizeof pfd, 1};
+  PIXELFORMATDESCRIPTOR pfd = {.nSize = sizeof pfd, .nVersion = 1};
   return dvkChoosePixelFormat(NULL, &pfd) + dvkSwapBuffers(NULL) +
          (dvkGetProcAddress("glBegin") != NULL);
 }

@@ -150,7 +150,9 @@ TEST(PackageExports, EveryPlainWrapperOfTheUnboundPackageReturnsZero) {
 
 TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {
   EXPECT_EQ(DrevikUnboundCallsFromC(), 0);
-  PIXELFORMATDESCRIPTOR pfd = {sizeof pfd, 1};
+  PIXELFORMATDESCRIPTOR pfd = {};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
   EXPECT_EQ(dvkChoosePixelFormat(nullptr, &pfd), 0);
   EXPECT_EQ(dvkDescribePixelFormat(nullptr, 1, sizeof pfd, &pfd), 0);
   EXPECT_EQ(dvkSetPixelFormat(nullptr, 1, &pfd), 0);

@@ -166,7 +166,7 @@ TEST_F(MessageLoopTest, AnExceptionInOnTimerGoesToTheApplication) {
   TExceptionEvent saved = Application->OnException;
   Application->OnException = Bind<&Catcher::Caught>(&catcher);
   T.StopAt = 1;
-  T.Also = [](Ticks& t) {
+  T.Also = [](Ticks&) {
     Watched->Terminate();
     throw EInvalidOperation("thrown by OnTimer");
   };
