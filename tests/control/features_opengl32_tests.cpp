@@ -81,7 +81,8 @@ TEST_F(RealFeatures, FourSamplesGiveAFourSampleFormatAndContextBesideAPlainOne) 
   TDrevik* multi = NewReal(80, [&](TDrevik* c) {
     dvkGetIntegerv(0x80A8, &sampleBuffers);  // GL_SAMPLE_BUFFERS
     dvkGetIntegerv(0x80A9, &samples);        // GL_SAMPLES
-    auto get = reinterpret_cast<GetAttributesFn>(dvkGetProcAddress("wglGetPixelFormatAttribivARB"));
+    auto get = reinterpret_cast<GetAttributesFn>(
+        reinterpret_cast<void*>(dvkGetProcAddress("wglGetPixelFormatAttribivARB")));
     const int asked[] = {kSampleBuffersArb, kSamplesArb};
     HDC dc = c->GetGLCanvasHandle();
     if (get) get(dc, GetPixelFormat(dc), 0, 2, asked, formatAttributes);
