@@ -24,7 +24,9 @@ TDrevik* CurrentContextOwner = nullptr;
 // One running OnGLDestroy handler, noting whether its control's context was deleted from
 // inside it. The runs form a stack, innermost first, kept right even when a handler throws.
 struct DestroyHandlerRun {
-  explicit DestroyHandlerRun(TDrevik* control) : Control(control), Outer(Innermost) { Innermost = this; }
+  explicit DestroyHandlerRun(TDrevik* control) : Control(control), Outer(Innermost) {
+    Innermost = this;
+  }
   ~DestroyHandlerRun() { Innermost = Outer; }
   static DestroyHandlerRun* Of(const TDrevik* control) {
     DestroyHandlerRun* run = Innermost;
@@ -171,8 +173,10 @@ void TDrevik::ApplyClearColor() {
 }
 
 void RestoreCurrentContext() {
-  if (TDrevik* owner = CurrentContextOwner) dvkMakeCurrent(owner->FDC, owner->FRC);
-  else dvkMakeCurrent(0, 0);
+  if (TDrevik* owner = CurrentContextOwner)
+    dvkMakeCurrent(owner->FDC, owner->FRC);
+  else
+    dvkMakeCurrent(0, 0);
 }
 
 void TDrevik::MakeOwnContextCurrent() {

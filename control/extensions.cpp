@@ -14,10 +14,10 @@ namespace {
 // WGL_ARB_pixel_format, WGL_ARB_multisample.
 const int WGL_DRAW_TO_WINDOW_ARB = 0x2001, WGL_DRAW_TO_BITMAP_ARB = 0x2002,
           WGL_SWAP_METHOD_ARB = 0x2007, WGL_SUPPORT_GDI_ARB = 0x200F,
-          WGL_SUPPORT_OPENGL_ARB = 0x2010, WGL_DOUBLE_BUFFER_ARB = 0x2011,
-          WGL_STEREO_ARB = 0x2012, WGL_PIXEL_TYPE_ARB = 0x2013, WGL_COLOR_BITS_ARB = 0x2014,
-          WGL_RED_BITS_ARB = 0x2015, WGL_GREEN_BITS_ARB = 0x2017, WGL_BLUE_BITS_ARB = 0x2019,
-          WGL_ALPHA_BITS_ARB = 0x201B, WGL_DEPTH_BITS_ARB = 0x2022, WGL_STENCIL_BITS_ARB = 0x2023,
+          WGL_SUPPORT_OPENGL_ARB = 0x2010, WGL_DOUBLE_BUFFER_ARB = 0x2011, WGL_STEREO_ARB = 0x2012,
+          WGL_PIXEL_TYPE_ARB = 0x2013, WGL_COLOR_BITS_ARB = 0x2014, WGL_RED_BITS_ARB = 0x2015,
+          WGL_GREEN_BITS_ARB = 0x2017, WGL_BLUE_BITS_ARB = 0x2019, WGL_ALPHA_BITS_ARB = 0x201B,
+          WGL_DEPTH_BITS_ARB = 0x2022, WGL_STENCIL_BITS_ARB = 0x2023,
           WGL_SWAP_EXCHANGE_ARB = 0x2028, WGL_SWAP_COPY_ARB = 0x2029, WGL_TYPE_RGBA_ARB = 0x202B,
           WGL_TYPE_COLORINDEX_ARB = 0x202C, WGL_SAMPLE_BUFFERS_ARB = 0x2041,
           WGL_SAMPLES_ARB = 0x2042;
@@ -108,18 +108,23 @@ std::vector<int> MultisampleAttributes(const TGLFlags& flags, TGLPixelType pixel
   std::vector<int> a;
   for (const auto& f : FlagAttributes)
     if (flags.Contains(f.Flag)) a.insert(a.end(), {f.Attribute, TRUE});
-  if (flags.Contains(f_SWAP_EXCHANGE)) a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_EXCHANGE_ARB});
-  else if (flags.Contains(f_SWAP_COPY)) a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_COPY_ARB});
+  if (flags.Contains(f_SWAP_EXCHANGE))
+    a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_EXCHANGE_ARB});
+  else if (flags.Contains(f_SWAP_COPY))
+    a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_COPY_ARB});
   bool rgba = pixelType == pt_TYPE_RGBA;
   a.insert(a.end(), {WGL_PIXEL_TYPE_ARB, rgba ? WGL_TYPE_RGBA_ARB : WGL_TYPE_COLORINDEX_ARB});
   // The described format's sizes where the driver described one, else the properties' own.
   if (described.cColorBits && rgba) {
-    a.insert(a.end(), {WGL_RED_BITS_ARB, described.cRedBits, WGL_GREEN_BITS_ARB, described.cGreenBits,
-                       WGL_BLUE_BITS_ARB, described.cBlueBits, WGL_ALPHA_BITS_ARB, described.cAlphaBits});
+    a.insert(a.end(),
+             {WGL_RED_BITS_ARB, described.cRedBits, WGL_GREEN_BITS_ARB, described.cGreenBits,
+              WGL_BLUE_BITS_ARB, described.cBlueBits, WGL_ALPHA_BITS_ARB, described.cAlphaBits});
   } else {
-    a.insert(a.end(), {WGL_COLOR_BITS_ARB, described.cColorBits ? described.cColorBits : wanted.cColorBits});
+    a.insert(a.end(),
+             {WGL_COLOR_BITS_ARB, described.cColorBits ? described.cColorBits : wanted.cColorBits});
   }
-  a.insert(a.end(), {WGL_DEPTH_BITS_ARB, described.cColorBits ? described.cDepthBits : wanted.cDepthBits});
+  a.insert(a.end(),
+           {WGL_DEPTH_BITS_ARB, described.cColorBits ? described.cDepthBits : wanted.cDepthBits});
   if (described.cStencilBits) a.insert(a.end(), {WGL_STENCIL_BITS_ARB, described.cStencilBits});
   a.insert(a.end(), {WGL_SAMPLE_BUFFERS_ARB, 1, WGL_SAMPLES_ARB, samples, 0});
   return a;
@@ -144,15 +149,19 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
   auto fellBack = [&](const AnsiString& what) {
     if (Report) GLError(asked + what);
   };
-  auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(reinterpret_cast<void*>(probe.Entry("wglChoosePixelFormatARB")));
+  auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(
+      reinterpret_cast<void*>(probe.Entry("wglChoosePixelFormatARB")));
   if (!choose) {
-    fellBack(": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
+    fellBack(
+        ": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
     return plain;
   }
   PIXELFORMATDESCRIPTOR described = {};
-  if (!dvkDescribePixelFormat(dc, plain, sizeof described, &described)) described = PIXELFORMATDESCRIPTOR();
+  if (!dvkDescribePixelFormat(dc, plain, sizeof described, &described))
+    described = PIXELFORMATDESCRIPTOR();
   for (int samples : SampleCounts(FGLSamples)) {
-    std::vector<int> attributes = MultisampleAttributes(FGLFlags, FGLPixelType, pfd, described, samples);
+    std::vector<int> attributes =
+        MultisampleAttributes(FGLFlags, FGLPixelType, pfd, described, samples);
     int format = 0;
     UINT found = 0;
     if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
@@ -168,24 +177,29 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
 HGLRC TDrevik::CreateRenderingContext(HDC dc) {
   HGLRC share = ShareGroupContext();
   HGLRC rc = 0;
-  auto createAttribs = reinterpret_cast<CreateContextAttribsARBFn>(reinterpret_cast<void*>(FCreateContextAttribs));
+  auto createAttribs =
+      reinterpret_cast<CreateContextAttribsARBFn>(reinterpret_cast<void*>(FCreateContextAttribs));
   FCreateContextAttribs = nullptr;
   if (WantsContextAttributes() && createAttribs) {
     std::vector<int> a;
     if (FGLMajorVersion != 0 || FGLMinorVersion != 0) {
-      a.insert(a.end(), {WGL_CONTEXT_MAJOR_VERSION_ARB, FGLMajorVersion, WGL_CONTEXT_MINOR_VERSION_ARB,
-                         FGLMinorVersion, WGL_CONTEXT_PROFILE_MASK_ARB,
-                         FGLProfile == glpCore ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
-                                               : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB});
+      a.insert(a.end(),
+               {WGL_CONTEXT_MAJOR_VERSION_ARB, FGLMajorVersion, WGL_CONTEXT_MINOR_VERSION_ARB,
+                FGLMinorVersion, WGL_CONTEXT_PROFILE_MASK_ARB,
+                FGLProfile == glpCore ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
+                                      : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB});
     }
     if (FGLDebug) a.insert(a.end(), {WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_DEBUG_BIT_ARB});
     a.push_back(0);
     rc = createAttribs(dc, share, a.data());
     if (rc || FGLMajorVersion != 0 || FGLMinorVersion != 0) return rc;
   }
-  if (FGLMajorVersion != 0 || FGLMinorVersion != 0) return 0;  // no entry: the version cannot be had
+  if (FGLMajorVersion != 0 || FGLMinorVersion != 0)
+    return 0;  // no entry: the version cannot be had
   if (FGLDebug)
-    GLError("GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is used");
+    GLError(
+        "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
+        "used");
   rc = dvkCreateContext(dc);
   if (rc && share) ShareObjects(share, rc);
   return rc;
@@ -201,8 +215,11 @@ AnsiString TDrevik::CreationFailureText(const char* plain) const {
 void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval();
   if (!FGLDebug) return;
-  auto callback = reinterpret_cast<DebugMessageCallbackFn>(reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallback")));
-  if (!callback) callback = reinterpret_cast<DebugMessageCallbackFn>(reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallbackARB")));
+  auto callback = reinterpret_cast<DebugMessageCallbackFn>(
+      reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallback")));
+  if (!callback)
+    callback = reinterpret_cast<DebugMessageCallbackFn>(
+        reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallbackARB")));
   if (!callback) {
     GLError("GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive");
     return;
@@ -215,18 +232,22 @@ void TDrevik::ApplyContextFeatures() {
 }
 
 void TDrevik::ApplySwapInterval() {
-  auto swapInterval = reinterpret_cast<SwapIntervalEXTFn>(reinterpret_cast<void*>(dvkGetProcAddress("wglSwapIntervalEXT")));
+  auto swapInterval = reinterpret_cast<SwapIntervalEXTFn>(
+      reinterpret_cast<void*>(dvkGetProcAddress("wglSwapIntervalEXT")));
   if (!swapInterval || !swapInterval(FSwapInterval))
-    GLError("SwapInterval " + IntToStr(FSwapInterval) +
-            (swapInterval ? ": wglSwapIntervalEXT failed" : ": the driver has no wglSwapIntervalEXT") +
-            "; the driver's own interval stays");
+    GLError(
+        "SwapInterval " + IntToStr(FSwapInterval) +
+        (swapInterval ? ": wglSwapIntervalEXT failed" : ": the driver has no wglSwapIntervalEXT") +
+        "; the driver's own interval stays");
 }
 
 void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
                                           GLsizei length, const char* message, const void* user) {
   auto* control = static_cast<TDrevik*>(const_cast<void*>(user));
   if (!control || !control->FOnGLDebugMessage) return;
-  AnsiString text = !message ? AnsiString() : length < 0 ? AnsiString(message) : AnsiString(std::string(message, size_t(length)));
+  AnsiString text = !message     ? AnsiString()
+                    : length < 0 ? AnsiString(message)
+                                 : AnsiString(std::string(message, size_t(length)));
   control->FOnGLDebugMessage(control, source, type, id, severity, text);
 }
 

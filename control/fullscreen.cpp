@@ -192,18 +192,23 @@ LRESULT TDrevik::SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARA
   if (Msg == WM_ACTIVATE) {
     // The low word is WA_ACTIVE, WA_CLICKACTIVE or WA_INACTIVE; the minimized state in the
     // high word does not matter.
-    if (LOWORD(WParam) != WA_INACTIVE) ClipMouse();
-    else UnclipMouse();
+    if (LOWORD(WParam) != WA_INACTIVE)
+      ClipMouse();
+    else
+      UnclipMouse();
   }
   // Every message goes on unchanged, and its result comes back unchanged.
-  return CallWindowProcA(reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(PrevWndProc)), Wnd, Msg, WParam, LParam);
+  return CallWindowProcA(reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(PrevWndProc)), Wnd, Msg,
+                         WParam, LParam);
 }
 
 LRESULT CALLBACK FormWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   auto* owner = static_cast<TDrevik*>(GetPropA(Wnd, SubclassProp));
   auto prev = reinterpret_cast<FARPROC>(GetPropA(Wnd, OldWndProcProp));
   if (owner) return owner->SubclassFormProc(prev, Wnd, Msg, WParam, LParam);
-  if (prev) return CallWindowProcA(reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(prev)), Wnd, Msg, WParam, LParam);
+  if (prev)
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(prev)), Wnd, Msg,
+                           WParam, LParam);
   return DefWindowProcA(Wnd, Msg, WParam, LParam);
 }
 

@@ -17,7 +17,8 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   if (width <= 0 || height <= 0) return 0;
   long long size = 4LL * width * height;
   if (bufferSize < size) return 0;
-  auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
+  auto readPixels =
+      reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
   if (!readPixels) {
     GLError("ReadFrame: the driver has no glReadPixels");
     return 0;

@@ -49,7 +49,8 @@ HGLRC TDrevik::ShareGroupContext() const {
 }
 
 void TDrevik::ShareObjects(HGLRC existing, HGLRC created) {
-  auto shareLists = reinterpret_cast<ShareListsFn>(reinterpret_cast<void*>(dvkGetProcAddress("wglShareLists")));
+  auto shareLists =
+      reinterpret_cast<ShareListsFn>(reinterpret_cast<void*>(dvkGetProcAddress("wglShareLists")));
   if (!shareLists || !shareLists(existing, created))
     GLError(AnsiString("ShareWith: ") +
             (shareLists ? "wglShareLists failed" : "the driver has no wglShareLists") +

@@ -12,7 +12,8 @@
 namespace {
 
 // The exports a driver must have: the required entries of the one entry list.
-#define DVK_DRIVER_NAME(kind, result, prefix, name, params, args) DVK_DRIVER_NAME_##kind(#prefix #name)
+#define DVK_DRIVER_NAME(kind, result, prefix, name, params, args) \
+  DVK_DRIVER_NAME_##kind(#prefix #name)
 #define DVK_DRIVER_NAME_REQ(text) text,
 #define DVK_DRIVER_NAME_OPT(text)
 const char* const RequiredExports[] = {DVK_ENTRIES(DVK_DRIVER_NAME)};
@@ -22,10 +23,10 @@ const char* const RequiredExports[] = {DVK_ENTRIES(DVK_DRIVER_NAME)};
 
 // A read-only view of a whole file; empty when the file cannot be opened or mapped.
 class FileView {
-public:
+ public:
   explicit FileView(const char* FileName) {
-    FFile = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    FFile = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (FFile == INVALID_HANDLE_VALUE) return;
     DWORD high = 0;
     DWORD low = GetFileSize(FFile, &high);
@@ -54,11 +55,12 @@ public:
     if (!start || !std::memchr(start, 0, FSize - Offset)) return nullptr;
     return reinterpret_cast<const char*>(start);
   }
-  template <class T> const T* Record(DWORD Offset) const {
+  template <class T>
+  const T* Record(DWORD Offset) const {
     return reinterpret_cast<const T*>(At(Offset, sizeof(T)));
   }
 
-private:
+ private:
   HANDLE FFile = INVALID_HANDLE_VALUE;
   HANDLE FMapping = nullptr;
   const unsigned char* FData = nullptr;
@@ -88,7 +90,8 @@ bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
   auto nt = File.Record<IMAGE_NT_HEADERS32>(DWORD(dos->e_lfanew));
   if (!nt || nt->Signature != IMAGE_NT_SIGNATURE) return false;
   // The package is 32-bit: only a 32-bit DLL can be its driver.
-  if (nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 || !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
+  if (nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
+      !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
       nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
       nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
     return false;
@@ -98,11 +101,14 @@ bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
   int count = nt->FileHeader.NumberOfSections;
   DWORD sectionsAt = DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
                      nt->FileHeader.SizeOfOptionalHeader;
-  auto sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(File.At(sectionsAt, count * sizeof(IMAGE_SECTION_HEADER)));
+  auto sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+      File.At(sectionsAt, count * sizeof(IMAGE_SECTION_HEADER)));
   if (!sections) return false;
   // A file cut short, which no loader would map, is no driver even where its exports survive.
   for (int i = 0; i < count; ++i)
-    if (sections[i].SizeOfRawData && !File.At(sections[i].PointerToRawData, sections[i].SizeOfRawData)) return false;
+    if (sections[i].SizeOfRawData &&
+        !File.At(sections[i].PointerToRawData, sections[i].SizeOfRawData))
+      return false;
 
   DWORD at = 0;
   if (!RvaToOffset(sections, count, dir.VirtualAddress, at)) return false;
@@ -111,7 +117,8 @@ bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
   DWORD namesAt = 0;
   if (exports->NumberOfNames == 0) return true;
   if (!RvaToOffset(sections, count, exports->AddressOfNames, namesAt)) return false;
-  auto names = reinterpret_cast<const DWORD*>(File.At(namesAt, exports->NumberOfNames * sizeof(DWORD)));
+  auto names =
+      reinterpret_cast<const DWORD*>(File.At(namesAt, exports->NumberOfNames * sizeof(DWORD)));
   if (!names) return false;
   for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
     DWORD nameAt = 0;

@@ -29,8 +29,7 @@ const VersionText VersionTexts[] = {
 // second of two trailing backslashes (so "C:\APP\\*.dll" gives "C:\APP\"). A directory part
 // shorter than two characters ("" for "*.dll", "\" for "\*.dll") is kept as it is: the file
 // search then looks where the pattern says, and the names found are joined to the same text.
-AnsiString DirectoryOf(const AnsiString& pattern)
-{
+AnsiString DirectoryOf(const AnsiString& pattern) {
   AnsiString directory = ExtractFilePath(pattern);
   const int length = directory.Length();
   if (length >= 2 && directory[length - 1] == '\\') directory.SetLength(length - 1);
@@ -40,8 +39,7 @@ AnsiString DirectoryOf(const AnsiString& pattern)
 // A version text that VerQueryValueA returned: up to its terminating zero, never past the end
 // of the block. The length the query reports is not used: resource compilers disagree on
 // whether it counts the zero, and some write none at all.
-AnsiString BoundedText(const std::vector<char>& block, const char* text)
-{
+AnsiString BoundedText(const std::vector<char>& block, const char* text) {
   const char* begin = block.data();
   const char* end = begin + block.size();
   if (!text || text < begin || text >= end) return AnsiString();
@@ -50,8 +48,7 @@ AnsiString BoundedText(const std::vector<char>& block, const char* text)
 
 // The first translation of the block, with its halves exchanged (language in the high and
 // code page in the low 16 bits), as the string-table names spell it; false without one.
-bool FirstTranslation(const std::vector<char>& block, DWORD& translation)
-{
+bool FirstTranslation(const std::vector<char>& block, DWORD& translation) {
   void* table = nullptr;
   UINT size = 0;
   if (!VerQueryValueA(const_cast<char*>(block.data()), "\\VarFileInfo\\Translation", &table, &size))
@@ -68,8 +65,7 @@ bool FirstTranslation(const std::vector<char>& block, DWORD& translation)
 
 // Fills a record from the file's version resource. Always completes: a file without usable
 // version data gives empty texts, a missing single text leaves only that field empty.
-void ReadDriverDetails(const AnsiString& fileName, TGLICDDetails* details)
-{
+void ReadDriverDetails(const AnsiString& fileName, TGLICDDetails* details) {
   details->FileName = fileName;
   details->Company = AnsiString();
   details->Description = AnsiString();
@@ -100,19 +96,20 @@ void ReadDriverDetails(const AnsiString& fileName, TGLICDDetails* details)
   const int p = details->Description.Pos(details->Company);
   if (p > 0) {
     const AnsiString& description = details->Description;
-    details->Description = description.SubString(1, p - 1) +
-                           description.SubString(p + details->Company.Length() + 1, description.Length());
+    details->Description =
+        description.SubString(1, p - 1) +
+        description.SubString(p + details->Company.Length() + 1, description.Length());
   }
 
   details->Is3dfx =
-      AnsiLowerCase(details->Company + " " + details->Description + " " + details->Version).Pos("3dfx") > 0;
+      AnsiLowerCase(details->Company + " " + details->Description + " " + details->Version)
+          .Pos("3dfx") > 0;
 }
 
 // The line an application shows for an entry: "file.dll - Company Description Version".
-AnsiString DisplayText(const TGLICDDetails& details)
-{
-  return ExtractFileName(details.FileName) + " - " + details.Company + " " + details.Description + " " +
-         details.Version;
+AnsiString DisplayText(const TGLICDDetails& details) {
+  return ExtractFileName(details.FileName) + " - " + details.Company + " " + details.Description +
+         " " + details.Version;
 }
 
 }  // namespace
@@ -125,17 +122,16 @@ TGLICDDetails::~TGLICDDetails() = default;
 
 VCL_DEFINE_CLASS(TGLICDList)
 
-TGLICDList::TGLICDList(TComponent* AOwner) : TComponent(AOwner), FDriverList(nullptr), FSearchPath(nullptr) {}
+TGLICDList::TGLICDList(TComponent* AOwner)
+    : TComponent(AOwner), FDriverList(nullptr), FSearchPath(nullptr) {}
 
-TGLICDList::~TGLICDList()
-{
+TGLICDList::~TGLICDList() {
   DeleteList();
   delete FSearchPath;
   FSearchPath = nullptr;
 }
 
-TStrings* TGLICDList::GetSearchPath()
-{
+TStrings* TGLICDList::GetSearchPath() {
   if (FSearchPath) return FSearchPath;
   DeleteList();
   FSearchPath = new TStringList;
@@ -146,13 +142,13 @@ TStrings* TGLICDList::GetSearchPath()
   for (TDirectoryQuery query : {GLICDWindowsDirectoryQuery, GLICDSystemDirectoryQuery}) {
     char directory[MAX_PATH];
     const UINT length = query(directory, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) FSearchPath->Add(AnsiString(directory, length) + "\\open*.dll");
+    if (length > 0 && length < MAX_PATH)
+      FSearchPath->Add(AnsiString(directory, length) + "\\open*.dll");
   }
   return FSearchPath;
 }
 
-void TGLICDList::SetSearchPath(TStrings* path)
-{
+void TGLICDList::SetSearchPath(TStrings* path) {
   // The copy is taken before anything is replaced: handing in the component's own list
   // keeps its patterns, and a source that cannot be assigned leaves the old path in place.
   std::unique_ptr<TStringList> copy(new TStringList);
@@ -164,8 +160,7 @@ void TGLICDList::SetSearchPath(TStrings* path)
   DeleteList();
 }
 
-void TGLICDList::BuildList()
-{
+void TGLICDList::BuildList() {
   TStrings* path = GetSearchPath();
   if (FDriverList) return;
   FDriverList = new TStringList;
@@ -185,8 +180,7 @@ void TGLICDList::BuildList()
   }
 }
 
-void TGLICDList::DeleteList()
-{
+void TGLICDList::DeleteList() {
   if (!FDriverList) return;
   for (int i = 0; i < FDriverList->Count(); ++i) {
     delete FDriverList->Objects(i);
@@ -196,20 +190,17 @@ void TGLICDList::DeleteList()
   FDriverList = nullptr;
 }
 
-int TGLICDList::GetCount()
-{
+int TGLICDList::GetCount() {
   BuildList();
   return FDriverList->Count();
 }
 
-TGLICDDetails* TGLICDList::GetDetail(int index)
-{
+TGLICDDetails* TGLICDList::GetDetail(int index) {
   BuildList();
   return static_cast<TGLICDDetails*>(FDriverList->Objects(index));
 }
 
-int TGLICDList::FilenameToIndex(const AnsiString& name)
-{
+int TGLICDList::FilenameToIndex(const AnsiString& name) {
   // The entry of that very path wins wherever it stands; only then does the first entry with
   // that file name in any directory, so a path in a later directory is not taken for an
   // earlier file of the same name.
@@ -223,8 +214,7 @@ int TGLICDList::FilenameToIndex(const AnsiString& name)
   return 0;
 }
 
-TStrings* TGLICDList::GetList()
-{
+TStrings* TGLICDList::GetList() {
   BuildList();
   return FDriverList;
 }

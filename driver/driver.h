@@ -65,13 +65,13 @@ extern const bool DriverEntryRequired[DriverEntryCount];
 extern const DriverEntryTableT DriverUnboundTable;
 
 // Driver state when the package is loaded: zero, the table as DriverUnboundTable (set statically).
-extern HMODULE DriverHandle;              // the bound module; null while Unbound
-extern int DriverIs3dfx;                  // 1 when the last name that loaded contains "3dfx"
+extern HMODULE DriverHandle;  // the bound module; null while Unbound
+extern int DriverIs3dfx;      // 1 when the last name that loaded contains "3dfx"
 // Each required slot is the driver's entry while bound, and its DriverUnboundTable entry again
 // once the last holder lets go or a binding fails. The optional slots are filled by the look-ups
 // of each binding (null where the driver lacks the entry) and are asked only while bound.
 extern DriverEntryTableT DriverEntryTable;
-extern int DriverUseCount;                // controls holding the binding (see above)
+extern int DriverUseCount;  // controls holding the binding (see above)
 
 // Binds the named driver DLL (a file name or path, exactly as the control holds it) for one
 // control. Returns the bound module, or null when it could not be bound: missing or unloadable

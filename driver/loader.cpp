@@ -31,7 +31,7 @@ inline T NothingBound() {
 // The do-nothing entry of each required slot: the entry's own stdcall signature, so it pops the
 // caller's arguments as the driver's entry would.
 #define DVK_UNBOUND_ENTRY_REQ(result, name, params, args) \
-  result WINAPI Unbound##name params {                   \
+  result WINAPI Unbound##name params {                    \
     Ignore args;                                          \
     return NothingBound<result>();                        \
   }

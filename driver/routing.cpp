@@ -12,13 +12,13 @@ inline bool AskGdi32First(int index) { return index != DriverIndex_SwapBuffers |
 }  // namespace
 
 // ::name is GDI32's SwapBuffers, ChoosePixelFormat, DescribePixelFormat or SetPixelFormat.
-#define DVK_ROUTER_OPT(result, name, params, args)                                   \
-  result WINAPI dvk##name params {                                                   \
-    if (AskGdi32First(DriverIndex_##name)) {                                         \
-      if (result answer = ::name args) return answer;                                \
-    }                                                                                \
+#define DVK_ROUTER_OPT(result, name, params, args)                                            \
+  result WINAPI dvk##name params {                                                            \
+    if (AskGdi32First(DriverIndex_##name)) {                                                  \
+      if (result answer = ::name args) return answer;                                         \
+    }                                                                                         \
     if (DriverHandle && DriverEntryTable.entry.name) return DriverEntryTable.entry.name args; \
-    return 0;                                                                        \
+    return 0;                                                                                 \
   }
 #define DVK_ROUTER_REQ(result, name, params, args)
 #define DVK_ROUTER(kind, result, prefix, name, params, args) \

@@ -8,8 +8,8 @@
 #include "driver/driver.h"
 
 // naked: the compiler emits no prologue, epilogue or argument copy, only the jump.
-#define DVK_FORWARDER_REQ(result, name, params)                             \
-  __attribute__((naked)) result WINAPI dvk##name params {                   \
+#define DVK_FORWARDER_REQ(result, name, params)                                       \
+  __attribute__((naked)) result WINAPI dvk##name params {                             \
     __asm__ volatile("jmp *%c0" : : "i"(&DriverEntryTable.slot[DriverIndex_##name])); \
   }
 #define DVK_FORWARDER_OPT(result, name, params)

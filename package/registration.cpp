@@ -31,8 +31,10 @@ DVK_API void WINAPI Register() {
 // back, since the windows, the drivers and the framework go with the process.
 BOOL WINAPI DllMain(HINSTANCE, DWORD Reason, LPVOID Reserved) {
   if (Reason == DLL_PROCESS_DETACH) {
-    if (Reserved) FreeConfinedMice();
-    else LeaveFullScreenModes();
+    if (Reserved)
+      FreeConfinedMice();
+    else
+      LeaveFullScreenModes();
   }
   return TRUE;
 }

@@ -42,12 +42,19 @@
 
 /* Entries beyond the 77 that a driver offers through extensions, in slots 78 on; exported only by
  * the RECGL_EXTENSIONS variant. Each line as in DVK_ENTRIES, of kind EXT. */
-#define REC_EXTENSIONS(X) \
-  X(EXT, BOOL, wgl, ChoosePixelFormatARB, (HDC dc, const int* attributes, const FLOAT* fattributes, UINT max, int* formats, UINT* count), (dc, attributes, fattributes, max, formats, count)) \
-  X(EXT, HGLRC, wgl, CreateContextAttribsARB, (HDC dc, HGLRC share, const int* attributes), (dc, share, attributes)) \
-  X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval)) \
-  X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created)) \
-  X(EXT, void, gl, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels), (x, y, width, height, format, type, pixels)) \
+#define REC_EXTENSIONS(X)                                                                   \
+  X(EXT, BOOL, wgl, ChoosePixelFormatARB,                                                   \
+    (HDC dc, const int* attributes, const FLOAT* fattributes, UINT max, int* formats,       \
+     UINT* count),                                                                          \
+    (dc, attributes, fattributes, max, formats, count))                                     \
+  X(EXT, HGLRC, wgl, CreateContextAttribsARB, (HDC dc, HGLRC share, const int* attributes), \
+    (dc, share, attributes))                                                                \
+  X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval))                            \
+  X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created))       \
+  X(EXT, void, gl, ReadPixels,                                                              \
+    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,           \
+     GLvoid * pixels),                                                                      \
+    (x, y, width, height, format, type, pixels))                                            \
   X(EXT, void, gl, DebugMessageCallback, (const void* callback, const void* user), (callback, user))
 
 #define REC_SLOT_ENUM(kind, result, prefix, name, params, args) REC_SLOT_##prefix##name,
@@ -55,8 +62,8 @@ enum { REC_SLOT_NONE, DVK_ENTRIES(REC_SLOT_ENUM) REC_EXTENSIONS(REC_SLOT_ENUM) R
 #undef REC_SLOT_ENUM
 
 #define REC_NAME(kind, result, prefix, name, params, args) #prefix #name,
-static const char* const rec_names[REC_SLOT_COUNT] = {"wglGetProcAddress", DVK_ENTRIES(REC_NAME)
-                                                      REC_EXTENSIONS(REC_NAME)};
+static const char* const rec_names[REC_SLOT_COUNT] = {
+    "wglGetProcAddress", DVK_ENTRIES(REC_NAME) REC_EXTENSIONS(REC_NAME)};
 #undef REC_NAME
 
 /* Whether the entry returns a value (void entries cannot be given an answer). */
@@ -76,7 +83,10 @@ static unsigned long long rec_results[REC_SLOT_COUNT];
 static unsigned char rec_has_result[REC_SLOT_COUNT];
 
 #define REC_MAX_STRINGS 16
-static struct { unsigned int name; char* text; } rec_strings[REC_MAX_STRINGS];
+static struct {
+  unsigned int name;
+  char* text;
+} rec_strings[REC_MAX_STRINGS];
 static int rec_string_count;
 
 static char* rec_proc_name;
@@ -134,33 +144,49 @@ static REC_UNUSED RecCall* rec_begin(int slot) {
 REC_EXPORT void RecFormat(int kind, unsigned long long bits, char* buf, size_t n) {
   if (!buf || n == 0) return;
   switch (kind) {
-    case REC_INT: snprintf(buf, n, "%d", (int)(uint32_t)bits); break;
-    case REC_UINT: snprintf(buf, n, "%u", (unsigned)bits); break;
+    case REC_INT:
+      snprintf(buf, n, "%d", (int)(uint32_t)bits);
+      break;
+    case REC_UINT:
+      snprintf(buf, n, "%u", (unsigned)bits);
+      break;
     case REC_PTR:
-      if ((uint32_t)bits == 0) snprintf(buf, n, "NULL");
-      else snprintf(buf, n, "0x%08x", (unsigned)bits);
+      if ((uint32_t)bits == 0)
+        snprintf(buf, n, "NULL");
+      else
+        snprintf(buf, n, "0x%08x", (unsigned)bits);
       break;
     case REC_FLOAT: {
       uint32_t u = (uint32_t)bits;
       float f;
       memcpy(&f, &u, 4);
-      if ((u & 0x7F800000u) == 0x7F800000u && (u & 0x007FFFFFu)) snprintf(buf, n, "nan(0x%08x)", u);
-      else if ((u & 0x7FFFFFFFu) == 0x7F800000u) snprintf(buf, n, "%sinf", (u >> 31) ? "-" : "");
-      else if ((u & 0x7FFFFFFFu) == 0) snprintf(buf, n, "%s0", (u >> 31) ? "-" : "");
-      else snprintf(buf, n, "%.9g", (double)f);
+      if ((u & 0x7F800000u) == 0x7F800000u && (u & 0x007FFFFFu))
+        snprintf(buf, n, "nan(0x%08x)", u);
+      else if ((u & 0x7FFFFFFFu) == 0x7F800000u)
+        snprintf(buf, n, "%sinf", (u >> 31) ? "-" : "");
+      else if ((u & 0x7FFFFFFFu) == 0)
+        snprintf(buf, n, "%s0", (u >> 31) ? "-" : "");
+      else
+        snprintf(buf, n, "%.9g", (double)f);
       break;
     }
     case REC_DOUBLE: {
       double d;
       memcpy(&d, &bits, 8);
       const unsigned long long exp = 0x7FF0000000000000ull, frac = 0x000FFFFFFFFFFFFFull;
-      if ((bits & exp) == exp && (bits & frac)) snprintf(buf, n, "nan(0x%016llx)", bits);
-      else if ((bits & ~(1ull << 63)) == exp) snprintf(buf, n, "%sinf", (bits >> 63) ? "-" : "");
-      else if ((bits & ~(1ull << 63)) == 0) snprintf(buf, n, "%s0", (bits >> 63) ? "-" : "");
-      else snprintf(buf, n, "%.17g", d);
+      if ((bits & exp) == exp && (bits & frac))
+        snprintf(buf, n, "nan(0x%016llx)", bits);
+      else if ((bits & ~(1ull << 63)) == exp)
+        snprintf(buf, n, "%sinf", (bits >> 63) ? "-" : "");
+      else if ((bits & ~(1ull << 63)) == 0)
+        snprintf(buf, n, "%s0", (bits >> 63) ? "-" : "");
+      else
+        snprintf(buf, n, "%.17g", d);
       break;
     }
-    default: snprintf(buf, n, "?"); break;
+    default:
+      snprintf(buf, n, "?");
+      break;
   }
 }
 
@@ -183,15 +209,22 @@ static void rec_end(RecCall* c, unsigned long long result) {
     RecFormat(c->kind[i], c->bits[i], c->text + used, sizeof c->text - used);
     used += strlen(c->text + used);
   }
-  if (used + 1 < sizeof c->text) { c->text[used++] = ')'; c->text[used] = 0; }
+  if (used + 1 < sizeof c->text) {
+    c->text[used++] = ')';
+    c->text[used] = 0;
+  }
   if (rec_callback) rec_callback(c, rec_callback_user);
 }
 
 /* The kind of an argument from its type; the size check guards the list against a new type. */
-#define REC_KIND_OF(a) \
-  _Generic((a), float: REC_FLOAT, double: REC_DOUBLE, int: REC_INT, unsigned int: REC_UINT, \
-           default: REC_PTR)
-#define REC_ARG(a)                                                                            \
+#define REC_KIND_OF(a)             \
+  _Generic((a), float              \
+           : REC_FLOAT, double     \
+           : REC_DOUBLE, int       \
+           : REC_INT, unsigned int \
+           : REC_UINT, default     \
+           : REC_PTR)
+#define REC_ARG(a)                                                                             \
   _Static_assert(sizeof(a) == (REC_KIND_OF(a) == REC_DOUBLE ? 8 : 4), "argument of odd size"); \
   rec_arg(c, REC_KIND_OF(a), &(a), sizeof(a));
 
@@ -230,22 +263,25 @@ static unsigned long long rec_answer(int slot, const RecCall* c, unsigned int fi
 /* Nothing is recorded: the entry costs little more than its call and return. The arguments are
  * named in code that never runs, so the compiler sees them read and emits nothing for them. */
 #define REC_RECORD(slot, args) \
-  RecCall* c = NULL; \
-  if (0) { REC_EACH args }
+  RecCall* c = NULL;           \
+  if (0) {                     \
+    REC_EACH args              \
+  }
 #else
-#define REC_RECORD(slot, args) \
+#define REC_RECORD(slot, args)  \
   RecCall* c = rec_begin(slot); \
   REC_EACH args
 #endif
 
-#define REC_DEFINE(kind, result, prefix, name, params, args)                               \
-  REC_LINKAGE(kind, prefix, name) result WINAPI prefix##name params {                      \
-    REC_RECORD(REC_SLOT_##prefix##name, args)                                              \
-    unsigned long long answer = REC_SLOT_##prefix##name == REC_SLOT_glGetString            \
-        ? rec_answer(REC_SLOT_##prefix##name, c, (unsigned int)(uintptr_t)(REC_FIRST args)) \
-        : rec_results[REC_SLOT_##prefix##name];                                             \
-    rec_end(c, answer);                                                                    \
-    return (result)(uintptr_t)answer;                                                      \
+#define REC_DEFINE(kind, result, prefix, name, params, args)                                    \
+  REC_LINKAGE(kind, prefix, name) result WINAPI prefix##name params {                           \
+    REC_RECORD(REC_SLOT_##prefix##name, args)                                                   \
+    unsigned long long answer =                                                                 \
+        REC_SLOT_##prefix##name == REC_SLOT_glGetString                                         \
+            ? rec_answer(REC_SLOT_##prefix##name, c, (unsigned int)(uintptr_t)(REC_FIRST args)) \
+            : rec_results[REC_SLOT_##prefix##name];                                             \
+    rec_end(c, answer);                                                                         \
+    return (result)(uintptr_t)answer;                                                           \
   }
 
 #pragma GCC diagnostic push
@@ -264,14 +300,14 @@ DVK_ENTRIES(REC_DEFINE)
 #endif
 
 /* Outputs are written before the test's callback runs, so a test may change them there. */
-#define REC_EXT_BEGIN(prefix, name, args) \
+#define REC_EXT_BEGIN(prefix, name, args)          \
   RecCall* c = rec_begin(REC_SLOT_##prefix##name); \
-  REC_EACH args \
-  unsigned long long answer = rec_results[REC_SLOT_##prefix##name];
+  REC_EACH args unsigned long long answer = rec_results[REC_SLOT_##prefix##name];
 
 /* Writes the answer as the one format found (none for 0) and succeeds. */
-REC_EXT_LINKAGE BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* attributes, const FLOAT* fattributes,
-                                                    UINT max, int* formats, UINT* count) {
+REC_EXT_LINKAGE BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* attributes,
+                                                    const FLOAT* fattributes, UINT max,
+                                                    int* formats, UINT* count) {
   REC_EXT_BEGIN(wgl, ChoosePixelFormatARB, (dc, attributes, fattributes, max, formats, count))
   if (formats && max > 0) formats[0] = (int)answer;
   if (count) *count = answer != 0;
@@ -279,7 +315,8 @@ REC_EXT_LINKAGE BOOL WINAPI wglChoosePixelFormatARB(HDC dc, const int* attribute
   return TRUE;
 }
 
-REC_EXT_LINKAGE HGLRC WINAPI wglCreateContextAttribsARB(HDC dc, HGLRC share, const int* attributes) {
+REC_EXT_LINKAGE HGLRC WINAPI wglCreateContextAttribsARB(HDC dc, HGLRC share,
+                                                        const int* attributes) {
   REC_EXT_BEGIN(wgl, CreateContextAttribsARB, (dc, share, attributes))
   rec_end(c, answer);
   return (HGLRC)(uintptr_t)answer;
@@ -298,8 +335,8 @@ REC_EXT_LINKAGE BOOL WINAPI wglShareLists(HGLRC existing, HGLRC created) {
 }
 
 /* Fills an RGBA, unsigned-byte read with the pattern x, y, 0x5A, 0xFF (low 8 bits of x and y). */
-REC_EXT_LINKAGE void WINAPI glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
-                                         GLenum type, GLvoid* pixels) {
+REC_EXT_LINKAGE void WINAPI glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height,
+                                         GLenum format, GLenum type, GLvoid* pixels) {
   REC_EXT_BEGIN(gl, ReadPixels, (x, y, width, height, format, type, pixels))
   (void)answer;
   if (pixels && format == 0x1908 && type == 0x1401) {
@@ -326,7 +363,8 @@ REC_EXT_LINKAGE void WINAPI glDebugMessageCallback(const void* callback, const v
 REC_EXPORT PROC WINAPI wglGetProcAddress(LPCSTR name) {
   RecCall* c = rec_begin(0);
   rec_arg(c, REC_PTR, &name, sizeof name);
-  void* answer = name && rec_proc_name && strcmp(name, rec_proc_name) == 0 ? rec_proc_address : NULL;
+  void* answer =
+      name && rec_proc_name && strcmp(name, rec_proc_name) == 0 ? rec_proc_address : NULL;
   if (c) {
     c->result = (uintptr_t)answer;
     snprintf(c->text, sizeof c->text, "wglGetProcAddress(\"%.200s\")", name ? name : "(null)");

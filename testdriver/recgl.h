@@ -26,14 +26,14 @@ enum RecKind {
 
 /* One call into the driver, as received. */
 typedef struct RecCall {
-  unsigned int sequence;                /* 1 for the first call after the driver was loaded */
-  int slot;                             /* from 1, in the entry list's order, then the extensions; 0 for wglGetProcAddress */
-  const char* name;                     /* the export's name, e.g. "glBegin" */
-  int argc;                             /* number of arguments */
-  unsigned char kind[REC_MAX_ARGS];     /* enum RecKind of each argument */
-  unsigned long long bits[REC_MAX_ARGS];/* each argument's bits exactly as received */
-  unsigned long long result;            /* bits of the value the entry returned (0 for void) */
-  char text[REC_TEXT_SIZE];             /* e.g. "glViewport(0,0,100,100)" */
+  unsigned int sequence; /* 1 for the first call after the driver was loaded */
+  int slot; /* from 1, in the entry list's order, then the extensions; 0 for wglGetProcAddress */
+  const char* name;                      /* the export's name, e.g. "glBegin" */
+  int argc;                              /* number of arguments */
+  unsigned char kind[REC_MAX_ARGS];      /* enum RecKind of each argument */
+  unsigned long long bits[REC_MAX_ARGS]; /* each argument's bits exactly as received */
+  unsigned long long result;             /* bits of the value the entry returned (0 for void) */
+  char text[REC_TEXT_SIZE];              /* e.g. "glViewport(0,0,100,100)" */
 } RecCall;
 
 /* Called on every call, after it was recorded and before the entry returns. */
@@ -44,11 +44,11 @@ typedef void (*RecCallback)(const RecCall* call, void* user);
  * wglMakeCurrent, wglSwapLayerBuffers, wglSwapBuffers, wglSetPixelFormat TRUE;
  * wglChoosePixelFormat and wglDescribePixelFormat 1; glGenLists 1; everything else 0 (glGetError
  * GL_NO_ERROR, glIsEnabled GL_FALSE, glRenderMode 0), glGetString null, wglGetProcAddress null. */
-typedef void (*RecClearFn)(void);                 /* RecClear: forget the journal */
-typedef void (*RecResetFn)(void);                 /* RecReset: forget journal, answers, callback */
-typedef int (*RecCountFn)(void);                  /* RecCount: calls in the journal */
-typedef const RecCall* (*RecAtFn)(int index);     /* RecAt: call 0..count-1, null outside */
-typedef const char* (*RecJournalFn)(void);        /* RecJournal: all text lines, each ending "\n" */
+typedef void (*RecClearFn)(void);             /* RecClear: forget the journal */
+typedef void (*RecResetFn)(void);             /* RecReset: forget journal, answers, callback */
+typedef int (*RecCountFn)(void);              /* RecCount: calls in the journal */
+typedef const RecCall* (*RecAtFn)(int index); /* RecAt: call 0..count-1, null outside */
+typedef const char* (*RecJournalFn)(void);    /* RecJournal: all text lines, each ending "\n" */
 /* RecSetResult: the bits that the named entry returns from now on; 0 when the name is not an
  * entry with a result. glGetString is answered by RecSetString instead. */
 typedef int (*RecSetResultFn)(const char* entry, unsigned long long bits);

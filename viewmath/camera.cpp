@@ -18,8 +18,7 @@ namespace {
 // the largest that they leave the normal range and count for nothing in the length), so the unit
 // vector is the one the same arithmetic gives without limits on the exponent. Every other vector,
 // every ordinary one among them, takes the plain road and keeps its result bit for bit.
-void Normalize(double v[3])
-{
+void Normalize(double v[3]) {
   double sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
   if (!(sum >= std::numeric_limits<double>::min() && sum <= std::numeric_limits<double>::max()) &&
       std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
@@ -27,14 +26,12 @@ void Normalize(double v[3])
     if (largest > 0.0) {
       int exponent;
       std::frexp(largest, &exponent);
-      for (int i = 0; i < 3; ++i)
-        v[i] = std::ldexp(v[i], -exponent);
+      for (int i = 0; i < 3; ++i) v[i] = std::ldexp(v[i], -exponent);
       sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
     }
   }
   const double length = std::sqrt(sum);
-  if (IsZeroOrNaN(length))
-    return;
+  if (IsZeroOrNaN(length)) return;
   v[0] /= length;
   v[1] /= length;
   v[2] /= length;
@@ -42,13 +39,11 @@ void Normalize(double v[3])
 
 }  // namespace
 
-void WINAPI dvkuOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
-{
+void WINAPI dvkuOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {
   dvkOrtho(left, right, bottom, top, -1.0, 1.0);
 }
 
-void WINAPI dvkuPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
-{
+void WINAPI dvkuPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
   const double halfAngle = fovy * 3.141592653589793 / 360.0;  // half the field of view, radians
   const double ymax = zNear * std::tan(halfAngle);
   const double ymin = -ymax;
@@ -56,44 +51,39 @@ void WINAPI dvkuPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdo
 }
 
 void WINAPI dvkuLookAt(GLdouble eyex, GLdouble eyey, GLdouble eyez, GLdouble centerx,
-                       GLdouble centery, GLdouble centerz, GLdouble upx, GLdouble upy, GLdouble upz)
-{
+                       GLdouble centery, GLdouble centerz, GLdouble upx, GLdouble upy,
+                       GLdouble upz) {
   // z points from the center toward the eye: the camera looks down its negative z axis.
   double z[3] = {eyex - centerx, eyey - centery, eyez - centerz};
   Normalize(z);
   // x = up x z, with up as given; y = z x x. Normalizing x and y afterwards keeps only the part
   // of up that is perpendicular to the line of sight, whatever its length.
   double x[3] = {
-    upy * z[2] - upz * z[1],
-    -upx * z[2] + upz * z[0],
-    upx * z[1] - upy * z[0],
+      upy * z[2] - upz * z[1],
+      -upx * z[2] + upz * z[0],
+      upx * z[1] - upy * z[0],
   };
   double y[3] = {
-    z[1] * x[2] - z[2] * x[1],
-    -z[0] * x[2] + z[2] * x[0],
-    z[0] * x[1] - z[1] * x[0],
+      z[1] * x[2] - z[2] * x[1],
+      -z[0] * x[2] + z[2] * x[0],
+      z[0] * x[1] - z[1] * x[0],
   };
   Normalize(x);
   Normalize(y);
 
   // Rows x, y, z and (0, 0, 0, 1), column-major.
   const GLdouble m[16] = {
-    x[0], y[0], z[0], 0.0,
-    x[1], y[1], z[1], 0.0,
-    x[2], y[2], z[2], 0.0,
-    0.0, 0.0, 0.0, 1.0,
+      x[0], y[0], z[0], 0.0, x[1], y[1], z[1], 0.0, x[2], y[2], z[2], 0.0, 0.0, 0.0, 0.0, 1.0,
   };
   dvkMultMatrixd(m);
   dvkTranslated(-eyex, -eyey, -eyez);
 }
 
 void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdouble height,
-                           const GLint* viewport)
-{
+                           const GLint* viewport) {
   // A region without area has no transform onto the viewport; the driver's matrix stays as it is.
   // A negative size is a mirrored region and is passed on.
-  if (IsZeroOrNaN(width) || IsZeroOrNaN(height))
-    return;
+  if (IsZeroOrNaN(width) || IsZeroOrNaN(height)) return;
   const double vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
   // Translation by (tx, ty) after scaling by (sx, sy): the region fills the whole viewport.
   const GLfloat sx = static_cast<GLfloat>(vw / width);
@@ -101,10 +91,7 @@ void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdouble heig
   const GLfloat tx = static_cast<GLfloat>(((vx - x) * 2.0 + vw) / width);
   const GLfloat ty = static_cast<GLfloat>(((vy - y) * 2.0 + vh) / height);
   const GLfloat p[16] = {
-    sx, 0.0f, 0.0f, 0.0f,
-    0.0f, sy, 0.0f, 0.0f,
-    0.0f, 0.0f, 1.0f, 0.0f,
-    tx, ty, 0.0f, 1.0f,
+      sx, 0.0f, 0.0f, 0.0f, 0.0f, sy, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, tx, ty, 0.0f, 1.0f,
   };
   dvkMultMatrixf(p);
 }

@@ -11,8 +11,7 @@ namespace {
 // Two adjacent doubles, operated on together.
 typedef double Pair __attribute__((vector_size(16)));
 
-inline Pair LoadPair(const double* p)
-{
+inline Pair LoadPair(const double* p) {
   Pair v;
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -22,8 +21,7 @@ inline void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace
 
-void MatrixProduct4d(double result[16], const double a[16], const double b[16])
-{
+void MatrixProduct4d(double result[16], const double a[16], const double b[16]) {
   // Column k of a, split into rows 0-1 and rows 2-3.
   const Pair a0 = LoadPair(a), a1 = LoadPair(a + 4), a2 = LoadPair(a + 8), a3 = LoadPair(a + 12);
   const Pair a0h = LoadPair(a + 2), a1h = LoadPair(a + 6);
@@ -37,27 +35,22 @@ void MatrixProduct4d(double result[16], const double a[16], const double b[16])
   std::memcpy(result, t, sizeof t);
 }
 
-void MatrixTransform4d(double o[4], const double m[16], const double p[4])
-{
+void MatrixTransform4d(double o[4], const double m[16], const double p[4]) {
   const double x = p[0], y = p[1], z = p[2], w = p[3];
-  for (int i = 0; i < 4; ++i)
-    o[i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i] * w;
+  for (int i = 0; i < 4; ++i) o[i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i] * w;
 }
 
 namespace {
 
 // Swaps the row references upper and lower unless the upper row is at least as large in column c;
 // on equal magnitudes the upper row stays. A NaN never counts as at least as large.
-inline void PivotPair(double*& lower, double*& upper, int c)
-{
-  if (!(Magnitude(upper[c]) >= Magnitude(lower[c])))
-    std::swap(lower, upper);
+inline void PivotPair(double*& lower, double*& upper, int c) {
+  if (!(Magnitude(upper[c]) >= Magnitude(lower[c]))) std::swap(lower, upper);
 }
 
 // Rk[j] -= mk * pivot[j] for the three rows below the pivot row, in column j.
 inline void Eliminate3(double* __restrict r1, double* __restrict r2, double* __restrict r3,
-                       double m1, double m2, double m3, const double* __restrict pivot, int j)
-{
+                       double m1, double m2, double m3, const double* __restrict pivot, int j) {
   r1[j] -= m1 * pivot[j];
   r2[j] -= m2 * pivot[j];
   r3[j] -= m3 * pivot[j];
@@ -65,8 +58,7 @@ inline void Eliminate3(double* __restrict r1, double* __restrict r2, double* __r
 
 // The same in columns j and j + 1.
 inline void Eliminate3Pair(double* r1, double* r2, double* r3, double m1, double m2, double m3,
-                           const double* pivot, int j)
-{
+                           const double* pivot, int j) {
   const Pair p = LoadPair(pivot + j);
   StorePair(r1 + j, LoadPair(r1 + j) - m1 * p);
   StorePair(r2 + j, LoadPair(r2 + j) - m2 * p);
@@ -75,8 +67,7 @@ inline void Eliminate3Pair(double* r1, double* r2, double* r3, double m1, double
 
 // Rk[j] -= mk * pivot[j] for the two rows below the pivot row, in column j.
 inline void Eliminate2(double* __restrict r2, double* __restrict r3, double m2, double m3,
-                       const double* __restrict pivot, int j)
-{
+                       const double* __restrict pivot, int j) {
   r2[j] -= m2 * pivot[j];
   r3[j] -= m3 * pivot[j];
 }
@@ -84,8 +75,7 @@ inline void Eliminate2(double* __restrict r2, double* __restrict r3, double m2, 
 // Back substitution of the identity columns h and h + 1 with the reciprocals s0..s3 of the
 // diagonal pivots; stores the results as columns h - 4 and h - 3 of the inverse.
 inline void BackSubstitute(const double* r0, const double* r1, const double* r2, const double* r3,
-                           double s0, double s1, double s2, double s3, int h, double* dst)
-{
+                           double s0, double s1, double s2, double s3, int h, double* dst) {
   const Pair x3 = s3 * LoadPair(r3 + h);
   const Pair x2 = s2 * (LoadPair(r2 + h) - x3 * r2[3]);
   Pair y1 = LoadPair(r1 + h) - x3 * r1[3];
@@ -103,8 +93,7 @@ inline void BackSubstitute(const double* r0, const double* r1, const double* r2,
 
 }  // namespace
 
-bool MatrixInverse4d(const double src[16], double dst[16])
-{
+bool MatrixInverse4d(const double src[16], double dst[16]) {
   // Filled element by element: an initializer list would have the compiler clear the whole
   // array with a string instruction first, which costs more than the rest of the set-up.
   alignas(16) double rows[4][8];
@@ -127,8 +116,7 @@ bool MatrixInverse4d(const double src[16], double dst[16])
   PivotPair(r3, r2, 0);
   PivotPair(r2, r1, 0);
   PivotPair(r1, r0, 0);
-  if (IsZeroOrNaN(r0[0]))
-    return false;
+  if (IsZeroOrNaN(r0[0])) return false;
   {
     const double m1 = r1[0] / r0[0], m2 = r2[0] / r0[0], m3 = r3[0] / r0[0];
     Eliminate3(r1, r2, r3, m1, m2, m3, r0, 1);
@@ -143,8 +131,7 @@ bool MatrixInverse4d(const double src[16], double dst[16])
   // Column 1.
   PivotPair(r3, r2, 1);
   PivotPair(r2, r1, 1);
-  if (IsZeroOrNaN(r1[1]))
-    return false;
+  if (IsZeroOrNaN(r1[1])) return false;
   {
     const double m2 = r2[1] / r1[1], m3 = r3[1] / r1[1];
     const Pair p = LoadPair(r1 + 2);
@@ -158,8 +145,7 @@ bool MatrixInverse4d(const double src[16], double dst[16])
 
   // Column 2; by now the identity half is dense, so nothing is skipped.
   PivotPair(r3, r2, 2);
-  if (IsZeroOrNaN(r2[2]))
-    return false;
+  if (IsZeroOrNaN(r2[2])) return false;
   {
     const double m3 = r3[2] / r2[2];
     r3[3] -= m3 * r2[3];
@@ -167,8 +153,7 @@ bool MatrixInverse4d(const double src[16], double dst[16])
     StorePair(r3 + 6, LoadPair(r3 + 6) - m3 * LoadPair(r2 + 6));
   }
 
-  if (IsZeroOrNaN(r3[3]))
-    return false;
+  if (IsZeroOrNaN(r3[3])) return false;
 
   // Back substitution with one reciprocal per row; the diagonal pivots are final by now. The
   // results go straight to dst, row i of the inverse coming from Ri as the exchanges left it.

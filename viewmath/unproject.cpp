@@ -5,29 +5,25 @@
 
 GLint WINAPI dvkuUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GLdouble* model,
                            const GLdouble* proj, const GLint* viewport, GLdouble* objx,
-                           GLdouble* objy, GLdouble* objz)
-{
+                           GLdouble* objy, GLdouble* objz) {
   // A viewport without area maps no window point: its normalized coordinates would divide by zero.
-  if (viewport[2] == 0 || viewport[3] == 0)
-    return 0;
+  if (viewport[2] == 0 || viewport[3] == 0) return 0;
   const double vx = viewport[0], vy = viewport[1], vw = viewport[2], vh = viewport[3];
   const double n[4] = {
-    ((winx - vx) * 2.0) / vw - 1.0,
-    ((winy - vy) * 2.0) / vh - 1.0,
-    2.0 * winz - 1.0,
-    1.0,
+      ((winx - vx) * 2.0) / vw - 1.0,
+      ((winy - vy) * 2.0) / vh - 1.0,
+      2.0 * winz - 1.0,
+      1.0,
   };
 
   double a[16];
   MatrixProduct4d(a, proj, model);
   double inv[16];
-  if (!MatrixInverse4d(a, inv))
-    return 0;
+  if (!MatrixInverse4d(a, inv)) return 0;
   double o[4];
   MatrixTransform4d(o, inv, n);
   // A zero (or NaN) w: the point lies on the plane the combined matrix sends to infinity.
-  if (IsZeroOrNaN(o[3]))
-    return 0;
+  if (IsZeroOrNaN(o[3])) return 0;
   *objx = o[0] / o[3];
   *objy = o[1] / o[3];
   *objz = o[2] / o[3];

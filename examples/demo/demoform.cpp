@@ -68,13 +68,15 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   for (int i = 0; i < FDrivers->GetCount(); ++i) {
     const AnsiString& file = FDrivers->GetDetail(i)->FileName;
     if (!IsOpenGLDriver(file.c_str())) continue;
-    if (SameText(file, systemGL)) FChooserEntries.insert(FChooserEntries.begin(), i);
-    else FChooserEntries.push_back(i);
+    if (SameText(file, systemGL))
+      FChooserEntries.insert(FChooserEntries.begin(), i);
+    else
+      FChooserEntries.push_back(i);
   }
   for (int entry : FChooserEntries) {
     FChooser->Add(FDrivers->GetList()->Strings(entry));
-    if (FChooser->ItemIndex() < 0 &&
-        SameText(ExtractFileName(FDrivers->GetDetail(entry)->FileName), ExtractFileName(FGL->GLICD())))
+    if (FChooser->ItemIndex() < 0 && SameText(ExtractFileName(FDrivers->GetDetail(entry)->FileName),
+                                              ExtractFileName(FGL->GLICD())))
       FChooser->SetItemIndex(FChooser->Count() - 1);
   }
   UpdateStatus();
@@ -124,7 +126,8 @@ void TDemoForm::GLInit(TObject*) {
   const GLubyte* renderer = dvkGetString(GL_RENDERER);
   const GLubyte* version = dvkGetString(GL_VERSION);
   FRenderer = AnsiString(renderer ? reinterpret_cast<const char*>(renderer) : "unknown renderer");
-  Say("renderer", FRenderer + ", OpenGL " + (version ? reinterpret_cast<const char*>(version) : "?"));
+  Say("renderer",
+      FRenderer + ", OpenGL " + (version ? reinterpret_cast<const char*>(version) : "?"));
   UpdateStatus();
 }
 

@@ -34,7 +34,7 @@ class TDemoForm : public TForm {
   int FrameHeight() const { return FFrameHeight; }
   const std::vector<unsigned char>& FramePixels() const { return FFramePixels; }
 
-private:
+ private:
   void MakeGLControl();
   void UseDriver(const AnsiString& FileName);
   void Repaint();
@@ -62,8 +62,8 @@ private:
   std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
   Scene FScene;
 
-  int FFrame = 0;          // the frame number decides the turn
-  int FPainted = 0;        // frames drawn since the count was last reset
+  int FFrame = 0;    // the frame number decides the turn
+  int FPainted = 0;  // frames drawn since the count was last reset
   int FHighlight = NoObject;
   bool FClickPending = false;
   int FClickX = 0, FClickY = 0;

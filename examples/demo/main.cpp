@@ -96,7 +96,8 @@ std::string ParseOptions(int argc, char** argv, Options& Opt) {
         return "--samples needs a whole number from 0 to 64, not '" + value + "'";
     } else if (name == "--click") {
       POINT p;
-      if (!ParsePoint(value, p)) return "--click needs X,Y (two whole numbers from 0), not '" + value + "'";
+      if (!ParsePoint(value, p))
+        return "--click needs X,Y (two whole numbers from 0), not '" + value + "'";
       Opt.Clicks.push_back(p);
     } else {
       if (value.empty()) return "--choose needs the start of a driver's display text";
@@ -145,13 +146,16 @@ bool CheckCoreContext(TDemoForm* Form) {
   const char* profile = got.Profile & GL_CONTEXT_CORE_PROFILE_BIT            ? "core"
                         : got.Profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT ? "compatibility"
                                                                              : "no";
-  bool core = got.Made && got.Major * 10 + got.Minor >= 33 && (got.Profile & GL_CONTEXT_CORE_PROFILE_BIT);
+  bool core =
+      got.Made && got.Major * 10 + got.Minor >= 33 && (got.Profile & GL_CONTEXT_CORE_PROFILE_BIT);
   if (core)
     std::printf("core check: OpenGL %d.%d %s profile context (asked for 3.3 core): %s\n", got.Major,
                 got.Minor, profile, got.Version.c_str());
   else if (got.Made)
-    std::printf("core check: no OpenGL 3.3 core profile context: the driver gave OpenGL %d.%d, %s profile\n",
-                got.Major, got.Minor, profile);
+    std::printf(
+        "core check: no OpenGL 3.3 core profile context: the driver gave OpenGL %d.%d, %s "
+        "profile\n",
+        got.Major, got.Minor, profile);
   else
     std::printf("core check: no OpenGL 3.3 core profile context: %s\n",
                 got.Error.empty() ? "no context was made" : got.Error.c_str());
@@ -176,7 +180,8 @@ void ReportContextOptions(const Options& Opt) {
     if (get)
       std::printf("vsync: swap interval %d asked, the driver has %d\n", Opt.SwapInterval, get());
     else
-      std::printf("vsync: swap interval %d asked, the driver cannot tell its interval\n", Opt.SwapInterval);
+      std::printf("vsync: swap interval %d asked, the driver cannot tell its interval\n",
+                  Opt.SwapInterval);
   }
   if (Opt.Samples > 0) {
     GLint samples = 0;

@@ -62,7 +62,8 @@ void DrawCube(const DriverEntries& gl, const GLfloat* colour) {
       {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},      // +z
       {{1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},  // -z
   };
-  static const GLfloat Normals[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  static const GLfloat Normals[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                        {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   dvkColor3fv(colour);
   dvkBegin(GL_QUADS);
   for (int f = 0; f < 6; ++f) {
@@ -148,7 +149,7 @@ const char* ObjectName(int Object) {
 
 bool DriverEntries::Bind() {
   bool all = true;
-#define DEMO_BIND_ENTRY(result, name, params)                    \
+#define DEMO_BIND_ENTRY(result, name, params)                                                 \
   name = reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(dvkGetProcAddress(#name))); \
   all = all && name;
   DEMO_DRIVER_ENTRIES(DEMO_BIND_ENTRY)

@@ -14,13 +14,14 @@ const char* ObjectName(int Object);
 
 // The entries the scene uses that the wrappers do not carry, from the bound driver through
 // dvkGetProcAddress: X(result, name, (parameters)).
-#define DEMO_DRIVER_ENTRIES(X)                                                             \
-  X(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz))                                \
-  X(void, glLightfv, (GLenum light, GLenum pname, const GLfloat* params))                  \
-  X(void, glLightModelfv, (GLenum pname, const GLfloat* params))                           \
-  X(void, glColorMaterial, (GLenum face, GLenum mode))                                     \
-  X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,   \
-                         GLenum type, GLvoid* pixels))
+#define DEMO_DRIVER_ENTRIES(X)                                                    \
+  X(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz))                       \
+  X(void, glLightfv, (GLenum light, GLenum pname, const GLfloat* params))         \
+  X(void, glLightModelfv, (GLenum pname, const GLfloat* params))                  \
+  X(void, glColorMaterial, (GLenum face, GLenum mode))                            \
+  X(void, glReadPixels,                                                           \
+    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, \
+     GLvoid * pixels))
 
 struct DriverEntries {
 #define DEMO_DECLARE_ENTRY(result, name, params) result(WINAPI* name) params = nullptr;
@@ -39,7 +40,7 @@ struct PickResult {
 };
 
 class Scene {
-public:
+ public:
   // The context is new: fixed state and the driver's extra entries. False when the driver
   // lacks one of them (the scene is then drawn unlit).
   bool Init();
@@ -51,7 +52,7 @@ public:
   // After Draw: the frame as rows of RGB bytes, bottom row first. False without glReadPixels.
   bool ReadFrame(int& Width, int& Height, std::vector<unsigned char>& Pixels);
 
-private:
+ private:
   void SetProjection();
   void DrawObjects(float Angle, int Highlight, bool Selecting);
   DriverEntries Gl;

@@ -14,11 +14,11 @@ class TSystemControl : public TWinControl {
   // A WM_COMMAND notification that this control's window sent to its parent.
   virtual void Notify(WORD /*Code*/) {}
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
 
-private:
+ private:
   const char* FSystemClass;
   DWORD FStyle;
 };
@@ -47,10 +47,10 @@ class TComboBox : public TSystemControl {
   void Notify(WORD Code) override;
   TNotifyEvent OnChange;
 
-protected:
+ protected:
   void CreateWnd() override;
 
-private:
+ private:
   std::vector<AnsiString> FItems;
   int FItemIndex = -1;
 };
@@ -64,9 +64,9 @@ class TLabel : public TSystemControl {
   // What the window itself shows, read back from it.
   AnsiString WindowText();
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
 
-private:
+ private:
   AnsiString FCaption;
 };

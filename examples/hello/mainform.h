@@ -13,15 +13,18 @@ class TMainForm : public TForm {
     auto* gl = new TDrevik(this);
     gl->SetParent(this);
     gl->SetAlign(alClient);
-    gl->SetColor(clBlack);                       // cleared to black before every paint
+    gl->SetColor(clBlack);  // cleared to black before every paint
     gl->SetOnGLPaint(Bind<&TMainForm::Paint>(this));
     gl->SetOnGLError(Bind<&TMainForm::Failed>(this));
   }
   void Paint(TObject*) {
     dvkBegin(GL_TRIANGLES);
-    dvkColor3f(1, 0, 0); dvkVertex2f(-0.5f, -0.5f);
-    dvkColor3f(0, 1, 0); dvkVertex2f(0.5f, -0.5f);
-    dvkColor3f(0, 0, 1); dvkVertex2f(0.0f, 0.5f);
+    dvkColor3f(1, 0, 0);
+    dvkVertex2f(-0.5f, -0.5f);
+    dvkColor3f(0, 1, 0);
+    dvkVertex2f(0.5f, -0.5f);
+    dvkColor3f(0, 0, 1);
+    dvkVertex2f(0.0f, 0.5f);
     dvkEnd();
   }
   void Failed(TObject*, AnsiString err) { SetCaption(err); }

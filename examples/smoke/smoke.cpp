@@ -16,7 +16,7 @@ class TGLSurface : public TWinControl {
   VCL_CLASS(TGLSurface, TWinControl)
   explicit TGLSurface(TComponent* AOwner) : TWinControl(AOwner) { SetColor(clNone); }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override {
     inherited::CreateParams(Params);
     Params.WindowClass.style |= CS_OWNDC;
@@ -64,7 +64,8 @@ int main() {
   }
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  std::printf("GL_RENDERER: %s\nGL_VERSION: %s\n", renderer ? renderer : "(none)", version ? version : "(none)");
+  std::printf("GL_RENDERER: %s\nGL_VERSION: %s\n", renderer ? renderer : "(none)",
+              version ? version : "(none)");
 
   int w = surface->ClientWidth(), h = surface->ClientHeight();
   glViewport(0, 0, w, h);
@@ -74,9 +75,10 @@ int main() {
   unsigned char px[4] = {0, 0, 0, 0};
   glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
   SwapBuffers(dc);
-  std::printf("surface: %d x %d, pixel at (%d, %d): %d %d %d %d (expected %d %d %d)\n", w, h, w / 2, h / 2,
-              px[0], px[1], px[2], px[3], Expected[0], Expected[1], Expected[2]);
-  bool ok = renderer && Near(px[0], Expected[0]) && Near(px[1], Expected[1]) && Near(px[2], Expected[2]);
+  std::printf("surface: %d x %d, pixel at (%d, %d): %d %d %d %d (expected %d %d %d)\n", w, h, w / 2,
+              h / 2, px[0], px[1], px[2], px[3], Expected[0], Expected[1], Expected[2]);
+  bool ok =
+      renderer && Near(px[0], Expected[0]) && Near(px[1], Expected[1]) && Near(px[2], Expected[2]);
 
   wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(rc);

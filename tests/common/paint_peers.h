@@ -72,8 +72,9 @@ class Window {
     frame_ = CreateWindowA("DrevikRawFrame", "raw loop", frameStyle, X, Y, r.right - r.left,
                            r.bottom - r.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!frame_) return;
-    wnd_ = CreateWindowA("DrevikRawGL", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                         0, 0, Width, Height, frame_, nullptr, GetModuleHandleA(nullptr), nullptr);
+    wnd_ =
+        CreateWindowA("DrevikRawGL", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                      0, 0, Width, Height, frame_, nullptr, GetModuleHandleA(nullptr), nullptr);
     for (Window*& slot : windows_) {
       if (!slot) {
         slot = this;
@@ -94,7 +95,8 @@ class Window {
     Bind(scene_.Color3f, gl, "glColor3f");
     Bind(scene_.Vertex2f, gl, "glVertex2f");
     PIXELFORMATDESCRIPTOR pfd = {};
-    if (!DescribePixelFormat(dc_, Format, sizeof pfd, &pfd) || !SetPixelFormat(dc_, Format, &pfd)) return;
+    if (!DescribePixelFormat(dc_, Format, sizeof pfd, &pfd) || !SetPixelFormat(dc_, Format, &pfd))
+      return;
     rc_ = wgl_.CreateContext(dc_);
     if (!rc_ || !MakeCurrent()) return;
     wgl_.Viewport(0, 0, Width, Height);
@@ -211,18 +213,19 @@ class ControlForm {
   // only when another control's context is).
   bool MakeCurrent() { return wglMakeCurrentFn()(control_->GetGLCanvasHandle(), rc_) != FALSE; }
   void SetScene(bool Draw) {
-    control_->SetOnGLPaint(Draw ? TNotifyEvent(this, [](void*, TObject*) { DrawScene(WrapperCalls()); })
-                                : TNotifyEvent());
+    control_->SetOnGLPaint(
+        Draw ? TNotifyEvent(this, [](void*, TObject*) { DrawScene(WrapperCalls()); })
+             : TNotifyEvent());
   }
 
  private:
   static BOOL(WINAPI* wglMakeCurrentFn())(HDC, HGLRC) {
-    BOOL(WINAPI* makeCurrent)(HDC, HGLRC);
+    BOOL(WINAPI * makeCurrent)(HDC, HGLRC);
     Bind(makeCurrent, GetModuleHandleA("opengl32.dll"), "wglMakeCurrent");
     return makeCurrent;
   }
   static HGLRC wglGetCurrent() {
-    HGLRC(WINAPI* get)();
+    HGLRC(WINAPI * get)();
     Bind(get, GetModuleHandleA("opengl32.dll"), "wglGetCurrentContext");
     return get ? get() : nullptr;
   }

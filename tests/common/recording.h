@@ -27,19 +27,19 @@
 namespace rec {
 
 // The variants built from recgl.c, by file name in the bin directory.
-constexpr const char* kFull = "recgl.dll";               // every entry and wglGetProcAddress
+constexpr const char* kFull = "recgl.dll";  // every entry and wglGetProcAddress
 constexpr const char* kNoVertex2i = "recgl_novertex2i.dll";
 constexpr const char* kNoSwapLayer = "recgl_noswaplayer.dll";
-constexpr const char* kNoOptional = "recgl_nooptional.dll"; // none of the optional wgl entries
-constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll"; // lacks the first entry looked up
+constexpr const char* kNoOptional = "recgl_nooptional.dll";    // none of the optional wgl entries
+constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll";  // lacks the first entry looked up
 // Answers like recgl.dll but records nothing (journal always empty): a peer for timing.
 constexpr const char* kNoop = "recgl_noop.dll";
 // recgl.dll with the extension entries exported and recorded too (wglChoosePixelFormatARB,
 // wglCreateContextAttribsARB, wglSwapIntervalEXT, wglShareLists, glReadPixels,
 // glDebugMessageCallback); recgl.dll itself has none of them.
 constexpr const char* kExtensions = "recgl_ext.dll";
-constexpr const char* k3dfxFile = "3Dfxvgl.dll";          // copy of recgl.dll
-constexpr const char* k3dfxDir = "3DFX\\recgl.dll";       // copy of recgl.dll
+constexpr const char* k3dfxFile = "3Dfxvgl.dll";     // copy of recgl.dll
+constexpr const char* k3dfxDir = "3DFX\\recgl.dll";  // copy of recgl.dll
 
 // Whether a module of that name is loaded in this process.
 inline bool IsLoaded(const char* name) { return GetModuleHandleA(name) != nullptr; }
@@ -91,8 +91,10 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
 
   // True when the DLL loaded and has every control function.
-  bool ok() const { return module_ && clear_ && reset_ && count_ && at_ && journal_ && setResult_ &&
-                           setString_ && setProc_ && setCallback_ && setRecording_ && format_; }
+  bool ok() const {
+    return module_ && clear_ && reset_ && count_ && at_ && journal_ && setResult_ && setString_ &&
+           setProc_ && setCallback_ && setRecording_ && format_;
+  }
   HMODULE module() const { return module_; }
   // The driver's own export of that name (e.g. to call an entry directly), or null.
   FARPROC Export(const char* name) const { return GetProcAddress(module_, name); }
@@ -130,7 +132,9 @@ class Driver {
 
   // The bits the entry returns from now on (handles and pointers by address); false when the
   // name is not an entry with a result.
-  bool SetResult(const char* entry, unsigned long long bits) { return setResult_(entry, bits) != 0; }
+  bool SetResult(const char* entry, unsigned long long bits) {
+    return setResult_(entry, bits) != 0;
+  }
   bool SetResult(const char* entry, const void* pointer) { return SetResult(entry, Bits(pointer)); }
   // glGetString(name) returns a copy of text (null: returns null); gives that copy's address.
   const char* SetString(unsigned int name, const char* text) { return setString_(name, text); }

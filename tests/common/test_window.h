@@ -18,8 +18,8 @@ class TestWindow {
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "DrevikDriverTestWindow";
     RegisterClassA(&wc);  // fails harmlessly when already registered
-    hwnd = CreateWindowA(wc.lpszClassName, "driver test", WS_POPUP | (visible ? WS_VISIBLE : 0), 0, 0, 64, 48,
-                         nullptr, nullptr, wc.hInstance, nullptr);
+    hwnd = CreateWindowA(wc.lpszClassName, "driver test", WS_POPUP | (visible ? WS_VISIBLE : 0), 0,
+                         0, 64, 48, nullptr, nullptr, wc.hInstance, nullptr);
     dc = hwnd ? GetDC(hwnd) : nullptr;
   }
   ~TestWindow() {

@@ -12,7 +12,7 @@ typedef void(WINAPI* ReadPixelsFn)(GLint x, GLint y, GLsizei width, GLsizei heig
 
 struct Probe {
   const char* Where;
-  int X, Y;           // in the control, bottom row 0
+  int X, Y;  // in the control, bottom row 0
   int Expected[3];
 };
 
@@ -30,10 +30,12 @@ struct FrameReader {
 void PaintAndRead(void* Data, TObject* Sender) {
   auto* reader = static_cast<FrameReader*>(Data);
   reader->Paint(Sender);
-  auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
+  auto readPixels =
+      reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
   if (!readPixels) return;
   for (int i = 0; i < reader->Count; ++i)
-    readPixels(reader->Probes[i].X, reader->Probes[i].Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, reader->Pixels[i]);
+    readPixels(reader->Probes[i].X, reader->Probes[i].Y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+               reader->Pixels[i]);
   reader->Read = true;
 }
 }  // namespace
@@ -42,7 +44,8 @@ int main() {
   TMainForm* form = nullptr;
   Application->CreateForm(form);
   TDrevik* gl = nullptr;
-  for (int i = 0; i < form->ComponentCount() && !gl; ++i) gl = dynamic_cast<TDrevik*>(form->Components(i));
+  for (int i = 0; i < form->ComponentCount() && !gl; ++i)
+    gl = dynamic_cast<TDrevik*>(form->Components(i));
   if (!gl) {
     std::printf("the form holds no TDrevik\n");
     return 1;
@@ -62,9 +65,10 @@ int main() {
   for (int i = 0; i < 2; ++i) {
     const Probe& p = probes[i];
     const unsigned char* px = reader.Pixels[i];
-    bool same = Near(px[0], p.Expected[0]) && Near(px[1], p.Expected[1]) && Near(px[2], p.Expected[2]);
-    std::printf("%s (%d, %d): %d %d %d, expected %d %d %d\n", p.Where, p.X, p.Y, px[0], px[1], px[2],
-                p.Expected[0], p.Expected[1], p.Expected[2]);
+    bool same =
+        Near(px[0], p.Expected[0]) && Near(px[1], p.Expected[1]) && Near(px[2], p.Expected[2]);
+    std::printf("%s (%d, %d): %d %d %d, expected %d %d %d\n", p.Where, p.X, p.Y, px[0], px[1],
+                px[2], p.Expected[0], p.Expected[1], p.Expected[2]);
     ok = ok && same;
   }
   delete form;

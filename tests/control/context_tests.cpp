@@ -10,7 +10,8 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-PIXELFORMATDESCRIPTOR ExpectedDescriptor(DWORD Flags, BYTE PixelType, BYTE ColorBits, BYTE DepthBits) {
+PIXELFORMATDESCRIPTOR ExpectedDescriptor(DWORD Flags, BYTE PixelType, BYTE ColorBits,
+                                         BYTE DepthBits) {
   PIXELFORMATDESCRIPTOR pfd;
   std::memset(&pfd, 0, sizeof pfd);
   pfd.nSize = 40;
@@ -35,10 +36,11 @@ TEST_F(ControlTest, FirstPaintLoadsTheDriverAndCreatesTheContextInOrder) {
   };
   Paint(control);
   EXPECT_TRUE(boundAtFirstCall);
-  EXPECT_EQ(Take(), (Log{"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)",
-                         "wglCreateContext(dc)", "wglMakeCurrent(dc,rc)",
-                         "glClearColor(0.99609375,0.99609375,0.99609375,0)", "OnGLInit",
-                         "glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
+  EXPECT_EQ(
+      Take(),
+      (Log{"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
+           "wglMakeCurrent(dc,rc)", "glClearColor(0.99609375,0.99609375,0.99609375,0)", "OnGLInit",
+           "glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
   // Choosing and setting get the same descriptor, built from the constructor's properties.
   ASSERT_EQ(descriptors.size(), 2u);
   PIXELFORMATDESCRIPTOR expected = ExpectedDescriptor(0x25, PFD_TYPE_COLORINDEX, 32, 32);
@@ -107,22 +109,34 @@ std::vector<DescriptorCase> DescriptorCases() {
       {"GLColorBits 300", [](TDrevik* c) { c->SetGLColorBits(300); }, 0x25, 44, 32},
       {"GLDepthBits -1", [](TDrevik* c) { c->SetGLDepthBits(-1); }, 0x25, 32, 255},
       {"GLColorBits 16, GLDepthBits 24",
-       [](TDrevik* c) { c->SetGLColorBits(16); c->SetGLDepthBits(24); }, 0x25, 16, 24},
+       [](TDrevik* c) {
+         c->SetGLColorBits(16);
+         c->SetGLDepthBits(24);
+       },
+       0x25, 16, 24},
       {"no flags", [](TDrevik* c) { c->SetGLFlags(TGLFlags()); }, 0, 32, 32},
   };
-  const struct { TGLFlag flag; DWORD bit; const char* name; } alone[] = {
-      {f_DOUBLEBUFFER, 0x1, "f_DOUBLEBUFFER"}, {f_DRAW_TO_BITMAP, 0x8, "f_DRAW_TO_BITMAP"},
-      {f_DRAW_TO_WINDOW, 0x4, "f_DRAW_TO_WINDOW"},
-      {f_GENERIC_ACCELERATED, 0x1000, "f_GENERIC_ACCELERATED"},
-      {f_GENERIC_FORMAT, 0x40, "f_GENERIC_FORMAT"}, {f_NEED_PALETTE, 0x80, "f_NEED_PALETTE"},
-      {f_NEED_SYSTEM_PALETTE, 0x100, "f_NEED_SYSTEM_PALETTE"},
-      {f_SUPPORT_GDI, 0x10, "f_SUPPORT_GDI"}, {f_SUPPORT_OPENGL, 0x20, "f_SUPPORT_OPENGL"},
-      {f_STEREO, 0x2, "f_STEREO"}, {f_SWAP_COPY, 0x400, "f_SWAP_COPY"},
-      {f_SWAP_EXCHANGE, 0x200, "f_SWAP_EXCHANGE"},
-      {f_SWAP_LAYER_BUFFERS, 0x800, "f_SWAP_LAYER_BUFFERS"}};
+  const struct {
+    TGLFlag flag;
+    DWORD bit;
+    const char* name;
+  } alone[] = {{f_DOUBLEBUFFER, 0x1, "f_DOUBLEBUFFER"},
+               {f_DRAW_TO_BITMAP, 0x8, "f_DRAW_TO_BITMAP"},
+               {f_DRAW_TO_WINDOW, 0x4, "f_DRAW_TO_WINDOW"},
+               {f_GENERIC_ACCELERATED, 0x1000, "f_GENERIC_ACCELERATED"},
+               {f_GENERIC_FORMAT, 0x40, "f_GENERIC_FORMAT"},
+               {f_NEED_PALETTE, 0x80, "f_NEED_PALETTE"},
+               {f_NEED_SYSTEM_PALETTE, 0x100, "f_NEED_SYSTEM_PALETTE"},
+               {f_SUPPORT_GDI, 0x10, "f_SUPPORT_GDI"},
+               {f_SUPPORT_OPENGL, 0x20, "f_SUPPORT_OPENGL"},
+               {f_STEREO, 0x2, "f_STEREO"},
+               {f_SWAP_COPY, 0x400, "f_SWAP_COPY"},
+               {f_SWAP_EXCHANGE, 0x200, "f_SWAP_EXCHANGE"},
+               {f_SWAP_LAYER_BUFFERS, 0x800, "f_SWAP_LAYER_BUFFERS"}};
   for (const auto& a : alone) {
     TGLFlag flag = a.flag;
-    cases.push_back({a.name, [flag](TDrevik* c) { c->SetGLFlags(TGLFlags() << flag); }, a.bit, 32, 32});
+    cases.push_back(
+        {a.name, [flag](TDrevik* c) { c->SetGLFlags(TGLFlags() << flag); }, a.bit, 32, 32});
   }
   return cases;
 }
@@ -151,14 +165,21 @@ TEST_F(ControlTest, DescriptorFromTheProperties) {
     std::memset(&rgba, 0xCD, sizeof rgba);  // every byte is written
     FillPixelFormat(rgba, control->GLFlags(), pt_TYPE_RGBA, control->GLColorBits(),
                     control->GLDepthBits());
-    EXPECT_TRUE(SameBytes(rgba, ExpectedDescriptor(dc.flags, PFD_TYPE_RGBA, dc.colorBits, dc.depthBits)));
+    EXPECT_TRUE(
+        SameBytes(rgba, ExpectedDescriptor(dc.flags, PFD_TYPE_RGBA, dc.colorBits, dc.depthBits)));
   }
 }
 
 TEST_F(ControlTest, ClearColourIsEachComponentTimesOneIn256AndAlphaZero) {
-  const struct { const char* name; TColor color; } cases[] = {
-      {"clWhite", clWhite}, {"clRed", clRed},     {"clBlue", clBlue},
-      {"clBlack", clBlack}, {"$00804020", TColor(0x00804020)}, {"clBtnFace", clBtnFace}};
+  const struct {
+    const char* name;
+    TColor color;
+  } cases[] = {{"clWhite", clWhite},
+               {"clRed", clRed},
+               {"clBlue", clBlue},
+               {"clBlack", clBlack},
+               {"$00804020", TColor(0x00804020)},
+               {"clBtnFace", clBtnFace}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int rgb = ColorToRGB(c.color);
@@ -181,7 +202,7 @@ TEST_F(ControlTest, ClearColourIsEachComponentTimesOneIn256AndAlphaZero) {
 struct FailureCase {
   const char* name;
   const char* driver;
-  const char* entry;  // the driver entry that answers 0, or null
+  const char* entry;           // the driver entry that answers 0, or null
   unsigned long long working;  // that entry's answer once it works again
   Log firstPaint;
   bool latched;  // a failed load: no later paint does anything
@@ -191,18 +212,36 @@ class ControlFailures : public ControlTest, public ::testing::WithParamInterface
  public:
   static const std::vector<FailureCase>& Cases() {
     static const std::vector<FailureCase> cases = {
-        {"MissingFile", "nosuchdriver.dll", nullptr, 0,
-         {"OnGLError: Error loading library nosuchdriver.dll", "framework WM_PAINT"}, true},
-        {"MissingRequiredEntry", rec::kNoVertex2i, nullptr, 0,
-         {"OnGLError: Error loading library recgl_novertex2i.dll", "framework WM_PAINT"}, true},
-        {"ChoosePixelFormat", rec::kFull, "wglChoosePixelFormat", DriverFormat,
-         {"wglChoosePixelFormat(dc,pfd)", "OnGLError: ChoosePixelFormat failed", "framework WM_PAINT"},
+        {"MissingFile",
+         "nosuchdriver.dll",
+         nullptr,
+         0,
+         {"OnGLError: Error loading library nosuchdriver.dll", "framework WM_PAINT"},
+         true},
+        {"MissingRequiredEntry",
+         rec::kNoVertex2i,
+         nullptr,
+         0,
+         {"OnGLError: Error loading library recgl_novertex2i.dll", "framework WM_PAINT"},
+         true},
+        {"ChoosePixelFormat",
+         rec::kFull,
+         "wglChoosePixelFormat",
+         DriverFormat,
+         {"wglChoosePixelFormat(dc,pfd)", "OnGLError: ChoosePixelFormat failed",
+          "framework WM_PAINT"},
          false},
-        {"SetPixelFormat", rec::kFull, "wglSetPixelFormat", TRUE,
+        {"SetPixelFormat",
+         rec::kFull,
+         "wglSetPixelFormat",
+         TRUE,
          {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)",
           "OnGLError: SetPixelFormat failed", "framework WM_PAINT"},
          false},
-        {"CreateContext", rec::kFull, "wglCreateContext", DefaultContext,
+        {"CreateContext",
+         rec::kFull,
+         "wglCreateContext",
+         DefaultContext,
          {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
           "OnGLError: Error creating context", "framework WM_PAINT"},
          false},
@@ -322,9 +361,9 @@ TEST_F(ControlTest, A3dfxDriverGetsTheFixedScreenSizeBeforeThePixelFormat) {
   control->SetAlign(alLeft);
   Paint(control);
   // The size changes while no context exists: no viewport is set and OnResize does not fire.
-  EXPECT_EQ(Take(), (Log{"wglChoosePixelFormat", "wglSetPixelFormat", "wglCreateContext",
-                         "wglMakeCurrent", "OnGLInit", "OnGLPaint", "wglSwapBuffers",
-                         "framework WM_PAINT"}));
+  EXPECT_EQ(Take(),
+            (Log{"wglChoosePixelFormat", "wglSetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                 "OnGLInit", "OnGLPaint", "wglSwapBuffers", "framework WM_PAINT"}));
   EXPECT_EQ(boundsAtChoice.Width(), 800);
   EXPECT_EQ(boundsAtChoice.Height(), 600);
   EXPECT_EQ(alignAtChoice, alNone);

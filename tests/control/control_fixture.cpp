@@ -12,9 +12,13 @@ namespace {
 // The framework's default procedure for probe windows: notes the messages that concern the
 // control, then answers as DefWindowProcA.
 LRESULT CALLBACK FrameworkDefault(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-  static const struct { UINT Msg; const char* Name; } watched[] = {
-      {WM_DESTROY, "WM_DESTROY"}, {WM_SIZE, "WM_SIZE"}, {WM_PAINT, "WM_PAINT"},
-      {WM_ERASEBKGND, "WM_ERASEBKGND"}};
+  static const struct {
+    UINT Msg;
+    const char* Name;
+  } watched[] = {{WM_DESTROY, "WM_DESTROY"},
+                 {WM_SIZE, "WM_SIZE"},
+                 {WM_PAINT, "WM_PAINT"},
+                 {WM_ERASEBKGND, "WM_ERASEBKGND"}};
   if (TProbeDrevik::FrameworkLog)
     for (const auto& w : watched)
       if (w.Msg == Msg) TProbeDrevik::FrameworkLog->push_back(std::string("framework ") + w.Name);
@@ -35,9 +39,12 @@ std::string LogLine(rec::Driver& driver, const RecCall& call,
     if (i) line += ",";
     unsigned long long bits = call.bits[i];
     auto named = names.find(bits);
-    if (call.kind[i] == REC_PTR && bits == 0) line += "NULL";
-    else if (call.kind[i] == REC_PTR && named != names.end()) line += named->second;
-    else line += driver.Format(call.kind[i], bits);
+    if (call.kind[i] == REC_PTR && bits == 0)
+      line += "NULL";
+    else if (call.kind[i] == REC_PTR && named != names.end())
+      line += named->second;
+    else
+      line += driver.Format(call.kind[i], bits);
   }
   return line + ")";
 }

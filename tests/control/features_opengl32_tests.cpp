@@ -112,7 +112,8 @@ TEST_F(RealFeatures, AFallBackOfSamplesOnAControlThatWasOnIsToldOnce) {
   Paint(d);
   ASSERT_TRUE(d->IsOn());
   EXPECT_EQ(samples, 4);
-  EXPECT_EQ(errors, (std::vector<std::string>{"GLSamples 8: no such pixel format; 4 samples are used"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"GLSamples 8: no such pixel format; 4 samples are used"}));
 }
 
 TEST_F(RealFeatures, ACoreContextReportsItsVersionAndProfile) {
@@ -139,11 +140,13 @@ TEST_F(RealFeatures, ADebugContextTellsTheControlThatMadeTheError) {
   TDrevik* faulty = NewReal(80, [](TDrevik*) { dvkEnable(0xFFFF); });  // GL_INVALID_ENUM
   for (TDrevik* d : {quiet, faulty}) {
     d->SetGLDebug(true);
-    d->SetOnGLDebugMessage(TGLDebugMessageEvent(&messages, [](void* self, TObject* sender, GLenum, GLenum type,
-                                                              GLuint, GLenum, AnsiString text) {
-      if (type == 0x824C)  // GL_DEBUG_TYPE_ERROR
-        static_cast<std::vector<std::pair<TObject*, std::string>>*>(self)->push_back({sender, text.StdString()});
-    }));
+    d->SetOnGLDebugMessage(TGLDebugMessageEvent(
+        &messages,
+        [](void* self, TObject* sender, GLenum, GLenum type, GLuint, GLenum, AnsiString text) {
+          if (type == 0x824C)  // GL_DEBUG_TYPE_ERROR
+            static_cast<std::vector<std::pair<TObject*, std::string>>*>(self)->push_back(
+                {sender, text.StdString()});
+        }));
     Paint(d);
   }
   Paint(quiet);
@@ -159,7 +162,8 @@ TEST_F(RealFeatures, ATextureOfOneControlDrawsInAnotherOfItsGroupWhicheverPainte
     // The first control to paint makes a green 1x1 texture; the other draws it over its area.
     auto paint = [&](TDrevik*) {
       if (!texture) {
-        reinterpret_cast<GenTexturesFn>(reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")))(1, &texture);
+        reinterpret_cast<GenTexturesFn>(
+            reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")))(1, &texture);
         const unsigned char green[4] = {0, 255, 0, 255};
         dvkBindTexture(kTexture2D, texture);
         dvkTexParameterf(kTexture2D, kMinFilter, kNearest);
@@ -205,14 +209,15 @@ TEST_F(RealFeatures, ReadFrameEqualsGlReadPixelsTopRowFirst) {
   std::vector<unsigned char> direct(64 * 64 * 4);
   TDrevik* d = NewReal(10, [&](TDrevik* c) {
     WhiteTriangle(c);
-    reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")))(0, 0, 64, 64, kRgba, kUnsignedByte,
-                                                                     direct.data());
+    reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")))(
+        0, 0, 64, 64, kRgba, kUnsignedByte, direct.data());
   });
   Paint(d);
   std::vector<unsigned char> frame = Frame(d);
   for (int row = 0; row < 64; ++row)
     ASSERT_TRUE(std::equal(frame.begin() + row * 256, frame.begin() + (row + 1) * 256,
-                           direct.begin() + (63 - row) * 256)) << "row " << row;
+                           direct.begin() + (63 - row) * 256))
+        << "row " << row;
   // The triangle's apex is near the top: the top rows hold less white than the bottom ones.
   EXPECT_LT(std::count(frame.begin(), frame.begin() + 16 * 256, 255),
             std::count(frame.end() - 16 * 256, frame.end(), 255));

@@ -84,9 +84,15 @@ TEST_F(Features, SwapIntervalIsSetAfterCreationAndAtOnceWhileOn) {
 }
 
 TEST_F(Features, SwapIntervalWithoutTheExtensionIsReportedAndTheControlDraws) {
-  const struct { const char* driver; unsigned long long answer; const char* text; } cases[] = {
-      {rec::kFull, 0, "SwapInterval 2: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},
-      {rec::kExtensions, FALSE, "SwapInterval 2: wglSwapIntervalEXT failed; the driver's own interval stays"},
+  const struct {
+    const char* driver;
+    unsigned long long answer;
+    const char* text;
+  } cases[] = {
+      {rec::kFull, 0,
+       "SwapInterval 2: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},
+      {rec::kExtensions, FALSE,
+       "SwapInterval 2: wglSwapIntervalEXT failed; the driver's own interval stays"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.driver);
@@ -116,8 +122,9 @@ TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
   ext.SetResult("wglCreateContext", probe);
   pointerNames[probe] = "probe";
   Paint(d);
-  std::vector<std::string> lines = Only(Take(), {"wglCreateContext", "wglMakeCurrent", "wglDeleteContext",
-                                                 "wglChoosePixelFormatARB", "wglSetPixelFormat"});
+  std::vector<std::string> lines =
+      Only(Take(), {"wglCreateContext", "wglMakeCurrent", "wglDeleteContext",
+                    "wglChoosePixelFormatARB", "wglSetPixelFormat"});
   ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
   // The hidden window's device context, which the test has no name for.
   ASSERT_EQ(lines[1].rfind("wglCreateContext(0x", 0), 0u) << lines[1];
@@ -136,11 +143,38 @@ TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
 }
 
 TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
-  const struct { const char* driver; int requested, offered; std::vector<int> tried; const char* text; int format; } cases[] = {
-      {rec::kExtensions, 8, 2, {8, 4, 2}, "GLSamples 8: no such pixel format; 2 samples are used", 4242},
-      {rec::kExtensions, 6, 4, {6, 4}, "GLSamples 6: no such pixel format; 4 samples are used", 4242},
-      {rec::kExtensions, 4, 0, {4, 2}, "GLSamples 4: no multisampled pixel format; the format without multisampling is used", DriverFormat},
-      {rec::kFull, 4, 4, {}, "GLSamples 4: the driver has no wglChoosePixelFormatARB; the format without multisampling is used", DriverFormat},
+  const struct {
+    const char* driver;
+    int requested, offered;
+    std::vector<int> tried;
+    const char* text;
+    int format;
+  } cases[] = {
+      {rec::kExtensions,
+       8,
+       2,
+       {8, 4, 2},
+       "GLSamples 8: no such pixel format; 2 samples are used",
+       4242},
+      {rec::kExtensions,
+       6,
+       4,
+       {6, 4},
+       "GLSamples 6: no such pixel format; 4 samples are used",
+       4242},
+      {rec::kExtensions,
+       4,
+       0,
+       {4, 2},
+       "GLSamples 4: no multisampled pixel format; the format without multisampling is used",
+       DriverFormat},
+      {rec::kFull,
+       4,
+       4,
+       {},
+       "GLSamples 4: the driver has no wglChoosePixelFormatARB; the format without multisampling "
+       "is used",
+       DriverFormat},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -158,7 +192,8 @@ TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
     EXPECT_EQ(errors, (std::vector<std::string>{c.text}));
     EXPECT_TRUE(d->IsOn());
     std::vector<std::string> lines = Take();
-    EXPECT_TRUE(Has(lines, "wglSetPixelFormat(dc," + std::to_string(c.format) + ",pfd)")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "wglSetPixelFormat(dc," + std::to_string(c.format) + ",pfd)"))
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(tried, c.tried);
     delete d;
     errors.clear();
@@ -184,15 +219,22 @@ TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
   });
   ASSERT_NE(created, lines.end());
   EXPECT_EQ(*(created + 1), "wglMakeCurrent(dc,rc)");
-  EXPECT_EQ(attributes, (std::vector<int>{WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
-                                          WGL_CONTEXT_PROFILE_MASK_ARB, 1, WGL_CONTEXT_FLAGS_ARB, 1}));
+  EXPECT_EQ(attributes,
+            (std::vector<int>{WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
+                              WGL_CONTEXT_PROFILE_MASK_ARB, 1, WGL_CONTEXT_FLAGS_ARB, 1}));
   EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
-  const struct { const char* driver; TGLProfile profile; const char* text; } cases[] = {
-      {rec::kExtensions, glpCore, "Error creating context: the driver gives no OpenGL 4.6 core profile context"},
-      {rec::kFull, glpCompatibility, "Error creating context: the driver gives no OpenGL 4.6 compatibility profile context"},
+  const struct {
+    const char* driver;
+    TGLProfile profile;
+    const char* text;
+  } cases[] = {
+      {rec::kExtensions, glpCore,
+       "Error creating context: the driver gives no OpenGL 4.6 core profile context"},
+      {rec::kFull, glpCompatibility,
+       "Error creating context: the driver gives no OpenGL 4.6 compatibility profile context"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.driver);
@@ -217,12 +259,14 @@ TEST_F(Features, DebugMessagesReachTheControlWhoseContextSentThem) {
   TProbeDrevik* a = NewControl("a", rec::kExtensions);
   TProbeDrevik* b = NewControl("b", rec::kExtensions);
   std::vector<std::string> heard;
-  auto handler = TGLDebugMessageEvent(&heard, [](void* self, TObject* sender, GLenum source, GLenum type,
-                                                 GLuint id, GLenum severity, AnsiString text) {
-    static_cast<std::vector<std::string>*>(self)->push_back(
-        static_cast<TDrevik*>(sender)->Name().StdString() + " " + std::to_string(source) + " " +
-        std::to_string(type) + " " + std::to_string(id) + " " + std::to_string(severity) + " " + text.StdString());
-  });
+  auto handler =
+      TGLDebugMessageEvent(&heard, [](void* self, TObject* sender, GLenum source, GLenum type,
+                                      GLuint id, GLenum severity, AnsiString text) {
+        static_cast<std::vector<std::string>*>(self)->push_back(
+            static_cast<TDrevik*>(sender)->Name().StdString() + " " + std::to_string(source) + " " +
+            std::to_string(type) + " " + std::to_string(id) + " " + std::to_string(severity) + " " +
+            text.StdString());
+      });
   a->SetName("A");
   b->SetName("B");
   using Callback = void(WINAPI*)(GLenum, GLenum, GLuint, GLenum, GLsizei, const char*, const void*);
@@ -246,7 +290,8 @@ TEST_F(Features, DebugMessagesReachTheControlWhoseContextSentThem) {
   EXPECT_EQ(callbacks[1].second, b);
   callbacks[1].first(0x8246, 0x824C, 7, 0x9146, -1, "bad enum", callbacks[1].second);
   callbacks[0].first(0x8246, 0x824C, 8, 0x9146, 3, "oddity", callbacks[0].second);
-  EXPECT_EQ(heard, (std::vector<std::string>{"B 33350 33356 7 37190 bad enum", "A 33350 33356 8 37190 odd"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"B 33350 33356 7 37190 bad enum",
+                                             "A 33350 33356 8 37190 odd"}));
   EXPECT_TRUE(errors.empty());
 }
 
@@ -255,15 +300,18 @@ TEST_F(Features, GLDebugWithoutTheExtensionsDrawsAndSaysSo) {
   d->SetGLDebug(true);
   Paint(d);
   EXPECT_TRUE(d->IsOn());
-  EXPECT_EQ(errors, (std::vector<std::string>{
-                        "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is used",
-                        "GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain "
+                "context is used",
+                "GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive"}));
   EXPECT_TRUE(Has(Take(), "OnGLPaint"));
 }
 
 TEST_F(Features, AShareGroupSharesWithItsFirstExistingContextWhicheverPaintsFirst) {
   for (bool firstIsReferenced : {true, false}) {
-    SCOPED_TRACE(firstIsReferenced ? "the referenced control first" : "the referring control first");
+    SCOPED_TRACE(firstIsReferenced ? "the referenced control first"
+                                   : "the referring control first");
     TProbeDrevik* a = NewControl("a", rec::kExtensions);
     TProbeDrevik* b = NewControl("b", rec::kExtensions);
     TProbeDrevik* c = NewControl("c", rec::kExtensions);  // joined through b
@@ -283,11 +331,12 @@ TEST_F(Features, AShareGroupSharesWithItsFirstExistingContextWhicheverPaintsFirs
     Paint(second);
     Paint(b);
     EXPECT_EQ(Only(Take(), {"wglCreateContext", "wglShareLists"}),
-              (std::vector<std::string>{"wglCreateContext(" + std::string(firstIsReferenced ? "a" : "c") + ")",
-                                        "wglCreateContext(" + std::string(firstIsReferenced ? "c" : "a") + ")",
-                                        "wglShareLists(rc1,rc2)", "wglCreateContext(b)",
-                                        // a's context: the first of the group's controls
-                                        std::string("wglShareLists(") + (firstIsReferenced ? "rc1" : "rc2") + ",rc3)"}));
+              (std::vector<std::string>{
+                  "wglCreateContext(" + std::string(firstIsReferenced ? "a" : "c") + ")",
+                  "wglCreateContext(" + std::string(firstIsReferenced ? "c" : "a") + ")",
+                  "wglShareLists(rc1,rc2)", "wglCreateContext(b)",
+                  // a's context: the first of the group's controls
+                  std::string("wglShareLists(") + (firstIsReferenced ? "rc1" : "rc2") + ",rc3)"}));
     // The referenced control goes: the reference to it is cleared.
     delete a;
     EXPECT_EQ(b->ShareWith(), nullptr);
@@ -307,7 +356,9 @@ TEST_F(Features, ShareWithWithoutShareListsIsReportedAndTheControlDraws) {
   Paint(a);
   Paint(b);
   EXPECT_TRUE(b->IsOn());
-  EXPECT_EQ(errors, (std::vector<std::string>{"ShareWith: the driver has no wglShareLists; this context's objects are its own"}));
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "ShareWith: the driver has no wglShareLists; this context's objects are its own"}));
 }
 
 TEST_F(Features, ReadFrameRendersWithoutSwappingAndReturnsTopRowFirst) {

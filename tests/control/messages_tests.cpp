@@ -13,7 +13,8 @@ TEST_F(ControlTest, LaterPaintsClearPaintAndSwapOnly) {
   Take();
   for (int i = 0; i < 2; i++) {
     Paint(control);
-    EXPECT_EQ(Take(), (Log{"glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
+    EXPECT_EQ(Take(),
+              (Log{"glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
   }
 }
 
@@ -50,7 +51,8 @@ TEST_F(ControlTest, ResizeWhileOnSetsTheViewportThenFiresOnResizeThenReachesTheF
   control->SetBounds(10, 10, 150, 120);
   EXPECT_EQ(Take(), (Log{"glViewport(0,0,150,120)", "OnResize", "framework WM_SIZE"}));
   // Resized by the window system: the framework takes the window's size first.
-  SetWindowPos(control->Handle(), nullptr, 0, 0, 90, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(control->Handle(), nullptr, 0, 0, 90, 70,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(Take(), (Log{"glViewport(0,0,90,70)", "OnResize", "framework WM_SIZE"}));
   // A size that does not change sends no message.
   control->SetBounds(0, 0, 90, 70);
@@ -70,17 +72,21 @@ TEST_F(ControlTest, EraseBackgroundNeverReachesTheFramework) {
 TEST_F(ControlTest, MouseMessagesFireTheInheritedEventsAndMakeNoCall) {
   using Self = std::remove_pointer_t<decltype(this)>;
   TProbeDrevik* control = NewControl();
-  control->SetOnMouseDown(TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
-    static_cast<Self*>(self)->log.push_back("OnMouseDown " + std::to_string(int(b)) + " " +
-                                                   std::to_string(x) + "," + std::to_string(y));
-  }));
-  control->SetOnMouseMove(TMouseMoveEvent(this, [](void* self, TObject*, TShiftState, int x, int y) {
-    static_cast<Self*>(self)->log.push_back("OnMouseMove " + std::to_string(x) + "," + std::to_string(y));
-  }));
-  control->SetOnMouseUp(TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
-    static_cast<Self*>(self)->log.push_back("OnMouseUp " + std::to_string(int(b)) + " " +
-                                                   std::to_string(x) + "," + std::to_string(y));
-  }));
+  control->SetOnMouseDown(
+      TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+        static_cast<Self*>(self)->log.push_back("OnMouseDown " + std::to_string(int(b)) + " " +
+                                                std::to_string(x) + "," + std::to_string(y));
+      }));
+  control->SetOnMouseMove(
+      TMouseMoveEvent(this, [](void* self, TObject*, TShiftState, int x, int y) {
+        static_cast<Self*>(self)->log.push_back("OnMouseMove " + std::to_string(x) + "," +
+                                                std::to_string(y));
+      }));
+  control->SetOnMouseUp(
+      TMouseEvent(this, [](void* self, TObject*, TMouseButton b, TShiftState, int x, int y) {
+        static_cast<Self*>(self)->log.push_back("OnMouseUp " + std::to_string(int(b)) + " " +
+                                                std::to_string(x) + "," + std::to_string(y));
+      }));
   // Off and on alike.
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "on" : "off");

@@ -35,7 +35,8 @@ TEST(ControlModel, ConstructorGivesTheDefaultsAndMakesNothing) {
   EXPECT_EQ(control.GLICD(), AnsiString("opengl32.dll"));
   EXPECT_EQ(control.GLColorBits(), 32);
   EXPECT_EQ(control.GLDepthBits(), 32);
-  EXPECT_EQ(control.GLFlags(), TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL);
+  EXPECT_EQ(control.GLFlags(), TGLFlags()
+                                   << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL);
   EXPECT_EQ(control.GLPixelType(), pt_TYPE_RGBA);
   EXPECT_EQ(control.Color(), clNone);
   EXPECT_EQ(control.TControl::Color(), clNone);
@@ -57,8 +58,10 @@ TEST(ControlModel, ConstructorGivesTheDefaultsAndMakesNothing) {
 TEST(ControlModel, WindowClassKeepsOneDeviceContextUnderAClassOfItsOwn) {
   TDrevik plain(nullptr);
   TProbeDrevik derived(nullptr);
-  struct { TDrevik* control; const char* className; } cases[] = {
-      {&plain, "TDrevikOwndc"}, {&derived, "TProbeDrevikOwndc"}};
+  struct {
+    TDrevik* control;
+    const char* className;
+  } cases[] = {{&plain, "TDrevikOwndc"}, {&derived, "TProbeDrevikOwndc"}};
   for (const auto& c : cases) {
     c.control->SetVisible(false);  // a hidden window goes without waiting for the X server
     HWND wnd = c.control->Handle();
@@ -68,7 +71,8 @@ TEST(ControlModel, WindowClassKeepsOneDeviceContextUnderAClassOfItsOwn) {
     DWORD style = GetClassLongA(wnd, GCL_STYLE);
     EXPECT_TRUE(style & CS_OWNDC) << c.className;
     // The framework's own class style is kept.
-    EXPECT_EQ(style & (CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS), DWORD(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
+    EXPECT_EQ(style & (CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS),
+              DWORD(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS));
     // The private device context is the one the control keeps.
     EXPECT_EQ(c.control->GetGLCanvasHandle(), GetDC(wnd));
   }
@@ -109,7 +113,9 @@ class ControlSetters : public ControlTest, public ::testing::WithParamInterface<
          [](TDrevik* c) { c->SetGLDepthBits(24); },
          [](TDrevik* c) { return c->GLDepthBits() == 24; }, false},
         {"GLFlags",
-         [](TDrevik* c) { c->SetGLFlags(TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL); },
+         [](TDrevik* c) {
+           c->SetGLFlags(TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL);
+         },
          [](TDrevik* c) { c->SetGLFlags(TGLFlags() << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL); },
          [](TDrevik* c) { return !c->GLFlags().Contains(f_DOUBLEBUFFER); }, false},
         {"GLPixelType", [](TDrevik* c) { c->SetGLPixelType(pt_TYPE_COLORINDEX); },
@@ -133,7 +139,8 @@ TEST_P(ControlSetters, EqualValueTouchesNothingOtherValueDeletesTheContext) {
 
   sc.other(control);
   EXPECT_TRUE(sc.stored(control));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"OnGLDestroy", "wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rc)"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"OnGLDestroy", "wglMakeCurrent(NULL,NULL)",
+                                              "wglDeleteContext(rc)"}));
   EXPECT_FALSE(control->IsOn());
   // No setter repaints or makes a new context; only GLICD gives the driver back.
   EXPECT_EQ(dvkGetProcAddress("glBegin") == nullptr, sc.releasesDriver);
@@ -195,7 +202,8 @@ TEST_F(ControlTest, SetColorWhileOnSetsTheClearColourAndRepaintsAtOnce) {
 
   // clNone keeps the last clear colour in the context; painting just stops clearing.
   control->SetColor(clNone);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"OnGLPaint", "wglSwapBuffers(dc)", "framework WM_PAINT"}));
 }
 
 TEST_F(ControlTest, SetColorWithAWindowButNoContextOnlyRepaints) {

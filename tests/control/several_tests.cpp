@@ -31,17 +31,20 @@ class SeveralControls : public ControlTest {
 TEST_F(SeveralControls, EachPaintsResizesAndSetsItsColourInItsOwnContext) {
   MakeBoth();
   Paint(a);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA)", "OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA)", "OnGLPaint", "wglSwapBuffers(dcA)",
+                         "framework WM_PAINT"}));
   // Its own context is current now: no further call.
   Paint(a);
   EXPECT_EQ(Take(), (Log{"OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
 
   b->SetBounds(200, 10, 150, 120);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "glViewport(0,0,150,120)", "OnResize", "framework WM_SIZE"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "glViewport(0,0,150,120)", "OnResize",
+                         "framework WM_SIZE"}));
 
   a->SetColor(clWhite);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA)", "glClearColor(0.99609375,0.99609375,0.99609375,0)",
-                         "glClear(16640)", "OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(),
+            (Log{"wglMakeCurrent(dcA,rcA)", "glClearColor(0.99609375,0.99609375,0.99609375,0)",
+                 "glClear(16640)", "OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
 }
 
 TEST_F(SeveralControls, DeletingAContextLeavesNoneCurrent) {
@@ -51,7 +54,8 @@ TEST_F(SeveralControls, DeletingAContextLeavesNoneCurrent) {
   EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA)", "OnGLDestroy", "wglMakeCurrent(NULL,NULL)",
                          "wglDeleteContext(rcA)"}));
   Paint(b);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)",
+                         "framework WM_PAINT"}));
 
   // Without OnGLDestroy, deleting B's context (current) releases it directly.
   PaintWithContext(a, 0xA1A1, "rcA2");
@@ -60,7 +64,8 @@ TEST_F(SeveralControls, DeletingAContextLeavesNoneCurrent) {
   b->InvalidateGLHandle();
   EXPECT_EQ(Take(), (Log{"wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rcB)"}));
   Paint(a);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA2)", "OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA2)", "OnGLPaint", "wglSwapBuffers(dcA)",
+                         "framework WM_PAINT"}));
 }
 
 TEST_F(SeveralControls, TheDriverStaysUntilTheLastControlGivesItBack) {
@@ -69,7 +74,8 @@ TEST_F(SeveralControls, TheDriverStaysUntilTheLastControlGivesItBack) {
   Take();
   EXPECT_EQ(dvkGetProcAddress("glBegin"), rec.Export("glBegin"));
   Paint(b);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)",
+                         "framework WM_PAINT"}));
   delete b;
   EXPECT_EQ(dvkGetProcAddress("glBegin"), nullptr);
 }
@@ -80,7 +86,8 @@ TEST_F(SeveralControls, GLICDChangedOnOneLeavesTheOtherDrawing) {
   EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcA,rcA)", "OnGLDestroy", "wglMakeCurrent(NULL,NULL)",
                          "wglDeleteContext(rcA)"}));
   Paint(b);
-  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(), (Log{"wglMakeCurrent(dcB,rcB)", "OnGLPaint", "wglSwapBuffers(dcB)",
+                         "framework WM_PAINT"}));
   // The same module under the other spelling joins the driver in use.
   PaintWithContext(a, 0xA2A2, "rcA3");
   EXPECT_EQ(Take().front(), "wglChoosePixelFormat(dcA,pfd)");
@@ -92,7 +99,8 @@ TEST_F(SeveralControls, AnotherDriverIsRefusedWhileOneIsInUse) {
   TProbeDrevik* other = NewControl("dcB", rec::kNoOptional);
   Take();
   Paint(other);
-  EXPECT_EQ(Take(), (Log{"OnGLError: Error loading library recgl_nooptional.dll", "framework WM_PAINT"}));
+  EXPECT_EQ(Take(),
+            (Log{"OnGLError: Error loading library recgl_nooptional.dll", "framework WM_PAINT"}));
   Paint(first);
   EXPECT_EQ(Take(), (Log{"OnGLPaint", "wglSwapBuffers(dcA)", "framework WM_PAINT"}));
   EXPECT_FALSE(other->IsOn());

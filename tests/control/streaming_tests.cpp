@@ -20,15 +20,37 @@ class Streaming : public ::testing::Test {
     auto* r = new TForm(nullptr);
     r->SetName("Form1");
     // Captureless handlers with distinct bodies, so that each has its own address.
-    r->PublishMethod("DrevikInit", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 1; }));
-    r->PublishMethod("DrevikPaint", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 2; }));
-    r->PublishMethod("DrevikDestroy", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 3; }));
-    r->PublishMethod("DrevikResize", TNotifyEvent(this, [](void* t, TObject*) { static_cast<Streaming*>(t)->calls += 4; }));
-    r->PublishMethod("DrevikError", TGLErrorEvent(this, [](void* t, TObject*, AnsiString) { static_cast<Streaming*>(t)->calls += 5; }));
-    r->PublishMethod("DrevikMove", TMouseMoveEvent(this, [](void* t, TObject*, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 6; }));
-    r->PublishMethod("DrevikDown", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 7; }));
-    r->PublishMethod("DrevikUp", TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) { static_cast<Streaming*>(t)->calls += 8; }));
-    r->PublishMethod("DrevikDebugMessage", TGLDebugMessageEvent(this, [](void* t, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString) { static_cast<Streaming*>(t)->calls += 9; }));
+    r->PublishMethod("DrevikInit", TNotifyEvent(this, [](void* t, TObject*) {
+                       static_cast<Streaming*>(t)->calls += 1;
+                     }));
+    r->PublishMethod("DrevikPaint", TNotifyEvent(this, [](void* t, TObject*) {
+                       static_cast<Streaming*>(t)->calls += 2;
+                     }));
+    r->PublishMethod("DrevikDestroy", TNotifyEvent(this, [](void* t, TObject*) {
+                       static_cast<Streaming*>(t)->calls += 3;
+                     }));
+    r->PublishMethod("DrevikResize", TNotifyEvent(this, [](void* t, TObject*) {
+                       static_cast<Streaming*>(t)->calls += 4;
+                     }));
+    r->PublishMethod("DrevikError", TGLErrorEvent(this, [](void* t, TObject*, AnsiString) {
+                       static_cast<Streaming*>(t)->calls += 5;
+                     }));
+    r->PublishMethod("DrevikMove",
+                     TMouseMoveEvent(this, [](void* t, TObject*, TShiftState, int, int) {
+                       static_cast<Streaming*>(t)->calls += 6;
+                     }));
+    r->PublishMethod("DrevikDown",
+                     TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) {
+                       static_cast<Streaming*>(t)->calls += 7;
+                     }));
+    r->PublishMethod("DrevikUp",
+                     TMouseEvent(this, [](void* t, TObject*, TMouseButton, TShiftState, int, int) {
+                       static_cast<Streaming*>(t)->calls += 8;
+                     }));
+    r->PublishMethod(
+        "DrevikDebugMessage",
+        TGLDebugMessageEvent(this, [](void* t, TObject*, GLenum, GLenum, GLuint, GLenum,
+                                      AnsiString) { static_cast<Streaming*>(t)->calls += 9; }));
     return r;
   }
   TDrevik* NewDrevik(TForm* Root) {
@@ -62,9 +84,9 @@ TEST_F(Streaming, PublishedPropertiesInDeclarationOrder) {
   std::vector<std::string> names;
   for (const TPropInfo* p : GetPropList(TDrevik::StaticClass())) names.push_back(p->Name);
   const std::vector<std::string> own = {
-      "GLICD", "GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGLInit", "OnGLPaint",
-      "OnGLDestroy", "OnGLError", "OnResize", "Color", "ScreenSize3dfx", "Visible", "Align",
-      "TabStop", "OnMouseMove", "OnMouseDown", "OnMouseUp"};
+      "GLICD",     "GLColorBits", "GLDepthBits", "GLFlags",     "GLPixelType", "OnGLInit",
+      "OnGLPaint", "OnGLDestroy", "OnGLError",   "OnResize",    "Color",       "ScreenSize3dfx",
+      "Visible",   "Align",       "TabStop",     "OnMouseMove", "OnMouseDown", "OnMouseUp"};
   ASSERT_GE(names.size(), own.size());
   EXPECT_EQ(std::vector<std::string>(names.end() - own.size(), names.end()), own);
 }
@@ -136,8 +158,13 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
 // The default of GLFlags is the constructor's value: an emptied set is written and read back
 // empty, and a file that does not name GLFlags gives the three flags.
 TEST_F(Streaming, GLFlagsDefaultIsTheConstructorsFlags) {
-  const TGLFlags constructors = TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
-  const struct { const char* name; TGLFlags flags; const char* line; } cases[] = {
+  const TGLFlags constructors = TGLFlags()
+                                << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
+  const struct {
+    const char* name;
+    TGLFlags flags;
+    const char* line;
+  } cases[] = {
       {"empty", TGLFlags(), "GLFlags = []"},
       {"constructor's", constructors, nullptr},
       {"one", TGLFlags() << f_GENERIC_FORMAT, "GLFlags = [f_GENERIC_FORMAT]"},
@@ -163,8 +190,12 @@ TEST_F(Streaming, GLFlagsDefaultIsTheConstructorsFlags) {
   }
 
   // Written by hand.
-  const struct { const char* line; TGLFlags flags; } files[] = {
-      {"", constructors}, {"GLFlags = []", TGLFlags()}, {"GLFlags = [f_STEREO]", TGLFlags() << f_STEREO}};
+  const struct {
+    const char* line;
+    TGLFlags flags;
+  } files[] = {{"", constructors},
+               {"GLFlags = []", TGLFlags()},
+               {"GLFlags = [f_STEREO]", TGLFlags() << f_STEREO}};
   for (const auto& f : files) {
     SCOPED_TRACE(f.line);
     delete second;
@@ -179,14 +210,15 @@ TEST_F(Streaming, GLFlagsDefaultIsTheConstructorsFlags) {
 }
 
 TEST_F(Streaming, ABadValueRaisesAndLeavesNothing) {
-  for (const char* line : {"GLColorBits = 70000", "GLPixelType = pt_TYPE_BGR", "GLFlags = [f_NONE]",
-                           "ScreenSize3dfx = ss320x200", "OnGLPaint = NoSuchHandler",
-                           "OnGLPaint = DrevikError"}) {
+  for (const char* line :
+       {"GLColorBits = 70000", "GLPixelType = pt_TYPE_BGR", "GLFlags = [f_NONE]",
+        "ScreenSize3dfx = ss320x200", "OnGLPaint = NoSuchHandler", "OnGLPaint = DrevikError"}) {
     SCOPED_TRACE(line);
-    EXPECT_THROW(TextIntoComponent(AnsiString("object Form1: TForm\n  object Drevik1: TDrevik\n    ") +
-                                       line + "\n  end\nend\n",
-                                   root),
-                 EFormFileError);
+    EXPECT_THROW(
+        TextIntoComponent(AnsiString("object Form1: TForm\n  object Drevik1: TDrevik\n    ") +
+                              line + "\n  end\nend\n",
+                          root),
+        EFormFileError);
     EXPECT_EQ(root->ComponentCount(), 0);
   }
 }
@@ -214,7 +246,8 @@ TEST_F(Streaming, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
       ADD_FAILURE() << "no error";
     } catch (const EFormFileError& e) {
       EXPECT_EQ(e.Line, FormFileNestingLimit);
-      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TDrevik")) << e.Message;
+      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TDrevik"))
+          << e.Message;
     }
     EXPECT_EQ(holder.ComponentCount(), 0);
   }

@@ -55,7 +55,8 @@ DemoRun RunDemo(const std::string& Args) {
   std::string cmd = "drevik_demo.exe " + Args;
   std::vector<char> line(cmd.begin(), cmd.end());
   line.push_back(0);
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  BOOL started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
@@ -157,7 +158,9 @@ TEST(Demo, SnapshotShowsTheLitSceneOverTheClearColour) {
 }
 
 namespace {
-struct Point3 { double x, y, z; };
+struct Point3 {
+  double x, y, z;
+};
 // Whether a point in an object's own coordinates lies on that object's surface.
 bool OnCube(const Point3& p) {
   double m = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
@@ -207,7 +210,9 @@ TEST(Demo, ScriptedClicksPickTheObjectUnderTheCursor) {
     }
     Point3 p = {0, 0, 0};
     char name[32] = "";
-    ASSERT_EQ(std::sscanf(text.c_str(), "%31s at object (%lf, %lf, %lf)", name, &p.x, &p.y, &p.z), 4) << text;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%31s at object (%lf, %lf, %lf)", name, &p.x, &p.y, &p.z),
+              4)
+        << text;
     EXPECT_STREQ(name, c.name);
     EXPECT_TRUE(c.onSurface(p)) << text;
   }
@@ -277,17 +282,23 @@ TEST(Demo, VsyncSetsTheSwapIntervalTheDriverThenHas) {
     DemoRun run = RunDemo("--vsync " + std::to_string(interval) + " --frames 2");
     EXPECT_EQ(run.ExitCode, 0u) << run.Output;
     EXPECT_TRUE(run.Has("frames: 2 at 640 x 480")) << run.Output;
-    EXPECT_EQ(run.Line("vsync: "), "swap interval " + std::to_string(interval) + " asked, the driver has " +
-                                       std::to_string(interval)) << run.Output;
+    EXPECT_EQ(run.Line("vsync: "), "swap interval " + std::to_string(interval) +
+                                       " asked, the driver has " + std::to_string(interval))
+        << run.Output;
     EXPECT_FALSE(run.Has("OnGLError: ")) << run.Output;
   }
 }
 
 TEST(Demo, SamplesChooseAMultisampledFormatOrSayWhatWasUsed) {
-  const struct { const char* args; const char* has; const char* error; } cases[] = {
+  const struct {
+    const char* args;
+    const char* has;
+    const char* error;
+  } cases[] = {
       {"--samples 4 --frames 1", "4 asked, the pixel format has 4", ""},
       // llvmpipe has 4 samples at most.
-      {"--samples 8 --frames 1", "8 asked, the pixel format has 4", "GLSamples 8: no such pixel format; 4 samples are used"},
+      {"--samples 8 --frames 1", "8 asked, the pixel format has 4",
+       "GLSamples 8: no such pixel format; 4 samples are used"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -304,7 +315,9 @@ TEST(Demo, CoreCheckPrintsTheCoreContextItGotAndGoesOn) {
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
   int major = 0, minor = 0;
   std::string line = run.Line("core check: ");
-  ASSERT_EQ(std::sscanf(line.c_str(), "OpenGL %d.%d core profile context (asked for 3.3 core): ", &major, &minor), 2)
+  ASSERT_EQ(std::sscanf(line.c_str(),
+                        "OpenGL %d.%d core profile context (asked for 3.3 core): ", &major, &minor),
+            2)
       << run.Output;
   EXPECT_GE(major * 10 + minor, 33);
   EXPECT_NE(line.find("(Core Profile)"), std::string::npos) << line;
@@ -317,8 +330,10 @@ TEST(Demo, CoreCheckOnADriverWithoutOneSaysSoAndFails) {
   // The recording driver has no wglCreateContextAttribsARB.
   DemoRun run = RunDemo("--choose recgl.dll --core-check --frames 1");
   EXPECT_EQ(run.ExitCode, 1u) << run.Output;
-  EXPECT_EQ(run.Line("core check: "), "no OpenGL 3.3 core profile context: Error creating context: "
-                                      "the driver gives no OpenGL 3.3 core profile context") << run.Output;
+  EXPECT_EQ(run.Line("core check: "),
+            "no OpenGL 3.3 core profile context: Error creating context: "
+            "the driver gives no OpenGL 3.3 core profile context")
+      << run.Output;
   EXPECT_TRUE(run.Has("frames: 1 at 640 x 480")) << run.Output;
 }
 
@@ -337,17 +352,24 @@ TEST(Demo, BadOptionsAreRefusedAndTouchNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"--frames 0 --snapshot demo_test_keep.png", 2, "--frames needs a whole number from 1 to 1000000, not '0'"},
-      {"--frames 5x --snapshot demo_test_keep.png", 2, "--frames needs a whole number from 1 to 1000000, not '5x'"},
-      {"--snapshot demo_test_keep.png --click 10", 2, "--click needs X,Y (two whole numbers from 0), not '10'"},
-      {"--snapshot demo_test_keep.png --click -1,5", 2, "--click needs X,Y (two whole numbers from 0), not '-1,5'"},
+      {"--frames 0 --snapshot demo_test_keep.png", 2,
+       "--frames needs a whole number from 1 to 1000000, not '0'"},
+      {"--frames 5x --snapshot demo_test_keep.png", 2,
+       "--frames needs a whole number from 1 to 1000000, not '5x'"},
+      {"--snapshot demo_test_keep.png --click 10", 2,
+       "--click needs X,Y (two whole numbers from 0), not '10'"},
+      {"--snapshot demo_test_keep.png --click -1,5", 2,
+       "--click needs X,Y (two whole numbers from 0), not '-1,5'"},
       {"--snapshot demo_test_keep.png --frames", 2, "--frames needs a value"},
       {"--snapshot demo_test_keep.png --fast", 2, "unknown option '--fast'"},
       {"--snapshot demo_test_keep.png --choose nosuchdriver", 2,
        "error: no driver in the list begins with 'nosuchdriver'"},
-      {"--snapshot demo_test_keep.png --vsync fast", 2, "--vsync needs a whole number from 0 to 100, not 'fast'"},
-      {"--snapshot demo_test_keep.png --vsync -1", 2, "--vsync needs a whole number from 0 to 100, not '-1'"},
-      {"--snapshot demo_test_keep.png --samples 65", 2, "--samples needs a whole number from 0 to 64, not '65'"},
+      {"--snapshot demo_test_keep.png --vsync fast", 2,
+       "--vsync needs a whole number from 0 to 100, not 'fast'"},
+      {"--snapshot demo_test_keep.png --vsync -1", 2,
+       "--vsync needs a whole number from 0 to 100, not '-1'"},
+      {"--snapshot demo_test_keep.png --samples 65", 2,
+       "--samples needs a whole number from 0 to 64, not '65'"},
       {"--snapshot demo_test_keep.png --core-check 3.3", 2, "unknown option '3.3'"},
       {"--frames 1 --snapshot no_such_dir\\out.png", 1, "error: cannot write no_such_dir\\out.png"},
   };

@@ -34,7 +34,7 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 
 // A file of the given bytes in the temporary directory, removed again at the end of the test.
 class TempFile {
-public:
+ public:
   explicit TempFile(const std::vector<unsigned char>& bytes) {
     char dir[MAX_PATH], name[MAX_PATH];
     GetTempPathA(MAX_PATH, dir);
@@ -47,7 +47,7 @@ public:
   ~TempFile() { DeleteFileA(FPath.c_str()); }
   const char* Path() const { return FPath.c_str(); }
 
-private:
+ private:
   std::string FPath;
 };
 
@@ -78,15 +78,15 @@ TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
   const Case cases[] = {
       {"recgl.dll", true},
       {"3Dfxvgl.dll", true},
-      {"recgl_nooptional.dll", true},     // the optional wgl entries may be missing
-      {"recgl_refuses.dll", true},        // a complete export table: loading is not tried
-      {"recgl_novertex2i.dll", false},    // a required gl entry missing
-      {"recgl_noalphafunc.dll", false},   // the first required entry missing
-      {"recgl_noswaplayer.dll", false},   // a required wgl entry missing
+      {"recgl_nooptional.dll", true},    // the optional wgl entries may be missing
+      {"recgl_refuses.dll", true},       // a complete export table: loading is not tried
+      {"recgl_novertex2i.dll", false},   // a required gl entry missing
+      {"recgl_noalphafunc.dll", false},  // the first required entry missing
+      {"recgl_noswaplayer.dll", false},  // a required wgl entry missing
       {"Drevik.dll", false},
       {"vcl35.dll", false},
       {"libstdc++-6.dll", false},
-      {"drevik_bad64.dll", false},        // every gl entry, but a 64-bit DLL
+      {"drevik_bad64.dll", false},  // every gl entry, but a 64-bit DLL
       {"discovery-fixtures\\noversion.dll", false},
       {"control_tests.exe", false},
   };
@@ -116,8 +116,8 @@ TEST(DriverFile, NoFileOrNoNameIsNoDriver) {
 TEST(DriverFile, CutShortDriversAreNoDrivers) {
   std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + "recgl.dll");
   ASSERT_GT(whole.size(), 4096u);
-  for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(63), size_t(64), size_t(0x80), size_t(0x100),
-                      size_t(0x200), whole.size() / 2, SectionsEnd(whole) - 1}) {
+  for (size_t size : {size_t(0), size_t(1), size_t(2), size_t(63), size_t(64), size_t(0x80),
+                      size_t(0x100), size_t(0x200), whole.size() / 2, SectionsEnd(whole) - 1}) {
     TempFile cut(std::vector<unsigned char>(whole.begin(), whole.begin() + size));
     EXPECT_FALSE(IsOpenGLDriver(cut.Path())) << size << " of " << whole.size() << " bytes";
   }
@@ -129,7 +129,8 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
   const std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + "recgl.dll");
   ASSERT_GT(whole.size(), 4096u);
   const size_t nt = Get32(whole, 0x3C);
-  const size_t exportDir = nt + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+  const size_t exportDir =
+      nt + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
   struct Damage {
     const char* What;
     size_t At;
@@ -181,13 +182,15 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
 TEST(DriverFile, GarbageIsNoDriver) {
   std::vector<unsigned char> noise(8192);
   unsigned seed = 12345;
-  for (unsigned char& b : noise) b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
+  for (unsigned char& b : noise)
+    b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
   std::vector<unsigned char> mz = noise;
   mz[0] = 'M';
   mz[1] = 'Z';
   const std::string text = "glBegin glEnd wglCreateContext\r\n";
   for (const std::vector<unsigned char>& bytes :
-       {noise, mz, std::vector<unsigned char>(text.begin(), text.end()), std::vector<unsigned char>(4096, 0)}) {
+       {noise, mz, std::vector<unsigned char>(text.begin(), text.end()),
+        std::vector<unsigned char>(4096, 0)}) {
     TempFile file(bytes);
     EXPECT_FALSE(IsOpenGLDriver(file.Path()));
   }

@@ -17,38 +17,35 @@ namespace {
 
 std::string Str(const AnsiString& s) { return s.StdString(); }
 
-std::string Upper(std::string s)
-{
+std::string Upper(std::string s) {
   if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
   return s;
 }
 
-std::string Lower(std::string s)
-{
+std::string Lower(std::string s) {
   if (!s.empty()) CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));
   return s;
 }
 
 // This program's directory, with its trailing backslash.
-std::string ProgramDirectory()
-{
+std::string ProgramDirectory() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string s = path;
   return s.substr(0, s.rfind('\\') + 1);
 }
 
-std::string FixtureFile(const std::string& name) { return ProgramDirectory() + "discovery-fixtures\\" + name; }
+std::string FixtureFile(const std::string& name) {
+  return ProgramDirectory() + "discovery-fixtures\\" + name;
+}
 
-std::string WindowsDirectory()
-{
+std::string WindowsDirectory() {
   char path[MAX_PATH];
   GetWindowsDirectoryA(path, MAX_PATH);
   return path;
 }
 
-std::string SystemDirectory()
-{
+std::string SystemDirectory() {
   char path[MAX_PATH];
   GetSystemDirectoryA(path, MAX_PATH);
   return path;
@@ -56,32 +53,30 @@ std::string SystemDirectory()
 
 // Copies a fixture DLL to a path of the test's choosing and removes it again.
 class PlacedFile {
-public:
-  PlacedFile(const std::string& fixture, const std::string& path) : FPath(path)
-  {
-    EXPECT_TRUE(CopyFileA(FixtureFile(fixture).c_str(), path.c_str(), FALSE)) << fixture << " -> " << path;
+ public:
+  PlacedFile(const std::string& fixture, const std::string& path) : FPath(path) {
+    EXPECT_TRUE(CopyFileA(FixtureFile(fixture).c_str(), path.c_str(), FALSE))
+        << fixture << " -> " << path;
   }
   ~PlacedFile() { DeleteFileA(FPath.c_str()); }
   PlacedFile(const PlacedFile&) = delete;
   PlacedFile& operator=(const PlacedFile&) = delete;
   const std::string& Path() const { return FPath; }
 
-private:
+ private:
   std::string FPath;
 };
 
 // A directory of one test's own under the temporary directory, removed with its files.
 class ScratchDirectory {
-public:
-  explicit ScratchDirectory(const std::string& name)
-  {
+ public:
+  explicit ScratchDirectory(const std::string& name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     FPath = std::string(temp) + "drevik-" + name + "-" + std::to_string(GetCurrentProcessId());
     EXPECT_TRUE(CreateDirectoryA(FPath.c_str(), nullptr)) << FPath;
   }
-  ~ScratchDirectory()
-  {
+  ~ScratchDirectory() {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((FPath + "\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -97,47 +92,44 @@ public:
   // The directory, without a trailing backslash.
   const std::string& Path() const { return FPath; }
   // Copies a fixture DLL in under its own name or the given one; returns the copy's path.
-  std::string Put(const std::string& fixture, const std::string& name = "")
-  {
+  std::string Put(const std::string& fixture, const std::string& name = "") {
     const std::string target = FPath + "\\" + (name.empty() ? fixture : name);
-    EXPECT_TRUE(CopyFileA(FixtureFile(fixture).c_str(), target.c_str(), FALSE)) << fixture << " -> " << target;
+    EXPECT_TRUE(CopyFileA(FixtureFile(fixture).c_str(), target.c_str(), FALSE))
+        << fixture << " -> " << target;
     return target;
   }
 
-private:
+ private:
   std::string FPath;
 };
 
 // Makes the given directory current for the life of the object.
 class CurrentDirectory {
-public:
-  explicit CurrentDirectory(const std::string& path)
-  {
+ public:
+  explicit CurrentDirectory(const std::string& path) {
     GetCurrentDirectoryA(MAX_PATH, FSaved);
     EXPECT_TRUE(SetCurrentDirectoryA(path.c_str())) << path;
   }
   ~CurrentDirectory() { SetCurrentDirectoryA(FSaved); }
 
-private:
+ private:
   char FSaved[MAX_PATH];
 };
 
 // Stands other directory queries in for the default search path, and puts the real ones back.
 class DirectoryQueries {
-public:
+ public:
   DirectoryQueries(TDirectoryQuery windows, TDirectoryQuery system)
-      : FWindows(GLICDWindowsDirectoryQuery), FSystem(GLICDSystemDirectoryQuery)
-  {
+      : FWindows(GLICDWindowsDirectoryQuery), FSystem(GLICDSystemDirectoryQuery) {
     GLICDWindowsDirectoryQuery = windows;
     GLICDSystemDirectoryQuery = system;
   }
-  ~DirectoryQueries()
-  {
+  ~DirectoryQueries() {
     GLICDWindowsDirectoryQuery = FWindows;
     GLICDSystemDirectoryQuery = FSystem;
   }
 
-private:
+ private:
   TDirectoryQuery FWindows;
   TDirectoryQuery FSystem;
 };
@@ -146,38 +138,33 @@ UINT WINAPI FailingQuery(LPSTR, UINT) { return 0; }
 // What the real queries answer when the buffer is too small: the size they would need.
 UINT WINAPI OverlongQuery(LPSTR, UINT size) { return size + 40; }
 // A Windows directory that is where the program lives.
-UINT WINAPI ProgramDirectoryQuery(LPSTR buffer, UINT size)
-{
+UINT WINAPI ProgramDirectoryQuery(LPSTR buffer, UINT size) {
   const std::string directory = ProgramDirectory().substr(0, ProgramDirectory().size() - 1);
   if (directory.size() >= size) return static_cast<UINT>(directory.size() + 1);
   lstrcpyA(buffer, directory.c_str());
   return static_cast<UINT>(directory.size());
 }
 
-void SetPath(TGLICDList& list, std::initializer_list<std::string> patterns)
-{
+void SetPath(TGLICDList& list, std::initializer_list<std::string> patterns) {
   TStringList path;
   for (const std::string& pattern : patterns) path.Add(pattern.c_str());
   list.SetSearchPath(&path);
 }
 
-std::vector<std::string> Patterns(TStrings* path)
-{
+std::vector<std::string> Patterns(TStrings* path) {
   std::vector<std::string> patterns;
   for (int i = 0; i < path->Count(); ++i) patterns.push_back(Str(path->Strings(i)));
   return patterns;
 }
 
-std::vector<std::string> FileNames(TGLICDList& list)
-{
+std::vector<std::string> FileNames(TGLICDList& list) {
   std::vector<std::string> names;
   for (int i = 0; i < list.GetCount(); ++i) names.push_back(Str(list.GetDetail(i)->FileName));
   return names;
 }
 
 // The index of the entry of that path, case ignored; -1 when there is none.
-int IndexOfFile(TGLICDList& list, const std::string& path)
-{
+int IndexOfFile(TGLICDList& list, const std::string& path) {
   for (int i = 0; i < list.GetCount(); ++i)
     if (Upper(Str(list.GetDetail(i)->FileName)) == Upper(path)) return i;
   return -1;
@@ -185,19 +172,18 @@ int IndexOfFile(TGLICDList& list, const std::string& path)
 
 // ---- the default search path ----
 
-TEST(GLICDListDefaultPath, HoldsProgramWindowsAndSystemPatternsInOrder)
-{
+TEST(GLICDListDefaultPath, HoldsProgramWindowsAndSystemPatternsInOrder) {
   TGLICDList list(nullptr);
   TStrings* path = list.GetSearchPath();
   EXPECT_EQ(Patterns(path), (std::vector<std::string>{ProgramDirectory() + "\\*.dll",
-                                                       WindowsDirectory() + "\\open*.dll",
-                                                       SystemDirectory() + "\\open*.dll"}));
-  EXPECT_NE(Str(path->Strings(0)).find("\\\\*.dll"), std::string::npos) << "doubled backslash before the wildcard";
+                                                      WindowsDirectory() + "\\open*.dll",
+                                                      SystemDirectory() + "\\open*.dll"}));
+  EXPECT_NE(Str(path->Strings(0)).find("\\\\*.dll"), std::string::npos)
+      << "doubled backslash before the wildcard";
   EXPECT_EQ(list.GetSearchPath(), path) << "the same list on every call";
 }
 
-TEST(GLICDListDefaultPath, LeavesOutADirectoryThatCannotBeAskedFor)
-{
+TEST(GLICDListDefaultPath, LeavesOutADirectoryThatCannotBeAskedFor) {
   struct Case {
     const char* name;
     TDirectoryQuery windows, system;
@@ -220,8 +206,7 @@ TEST(GLICDListDefaultPath, LeavesOutADirectoryThatCannotBeAskedFor)
   }
 }
 
-TEST(GLICDListDefaultPath, FindsWineOpenGLDriverWithItsVersionTexts)
-{
+TEST(GLICDListDefaultPath, FindsWineOpenGLDriverWithItsVersionTexts) {
   TGLICDList list(nullptr);
   const std::string driver = SystemDirectory() + "\\opengl32.dll";
   const int index = IndexOfFile(list, driver);
@@ -233,15 +218,16 @@ TEST(GLICDListDefaultPath, FindsWineOpenGLDriverWithItsVersionTexts)
   EXPECT_TRUE(isdigit(static_cast<unsigned char>(details->Version[1]))) << details->Version;
   EXPECT_FALSE(details->Is3dfx);
   EXPECT_EQ(Str(list.GetList()->Strings(index)),
-            Str(ExtractFileName(details->FileName) + " - " + details->Company + " " + details->Description + " " +
-                details->Version));
+            Str(ExtractFileName(details->FileName) + " - " + details->Company + " " +
+                details->Description + " " + details->Version));
 
   EXPECT_EQ(list.FilenameToIndex(Upper(driver).c_str()), index);
-  EXPECT_TRUE(SameText(ExtractFileName(list.GetDetail(list.FilenameToIndex("OPENGL32.DLL"))->FileName), "opengl32.dll"));
+  EXPECT_TRUE(
+      SameText(ExtractFileName(list.GetDetail(list.FilenameToIndex("OPENGL32.DLL"))->FileName),
+               "opengl32.dll"));
 }
 
-TEST(GLICDListDefaultPath, NamesBesideTheProgramHaveOneBackslash)
-{
+TEST(GLICDListDefaultPath, NamesBesideTheProgramHaveOneBackslash) {
   TGLICDList list(nullptr);
   const std::string program = Upper(ProgramDirectory());
   int beside = 0;
@@ -255,14 +241,14 @@ TEST(GLICDListDefaultPath, NamesBesideTheProgramHaveOneBackslash)
   EXPECT_GE(IndexOfFile(list, ProgramDirectory() + "Drevik.dll"), 0);
 }
 
-TEST(GLICDListDefaultPath, DriverOfAProgramInTheWindowsDirectoryIsListedTwice)
-{
+TEST(GLICDListDefaultPath, DriverOfAProgramInTheWindowsDirectoryIsListedTwice) {
   PlacedFile driver("frontcut.dll", ProgramDirectory() + "opendiscovery.dll");
   DirectoryQueries queries(ProgramDirectoryQuery, GetSystemDirectoryA);
   TGLICDList list(nullptr);
   std::vector<const TGLICDDetails*> entries;
   for (int i = 0; i < list.GetCount(); ++i)
-    if (Upper(Str(list.GetDetail(i)->FileName)) == Upper(driver.Path())) entries.push_back(list.GetDetail(i));
+    if (Upper(Str(list.GetDetail(i)->FileName)) == Upper(driver.Path()))
+      entries.push_back(list.GetDetail(i));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_NE(entries[0], entries[1]) << "two separate records";
   for (const TGLICDDetails* details : entries) {
@@ -270,14 +256,14 @@ TEST(GLICDListDefaultPath, DriverOfAProgramInTheWindowsDirectoryIsListedTwice)
     EXPECT_EQ(Str(details->Company), "Vendor Inc");
   }
   int drevik = 0;
-  for (const std::string& name : FileNames(list)) drevik += SameText(ExtractFileName(name.c_str()), "Drevik.dll");
+  for (const std::string& name : FileNames(list))
+    drevik += SameText(ExtractFileName(name.c_str()), "Drevik.dll");
   EXPECT_EQ(drevik, 1) << "a name without \"open\" only once";
 }
 
 // ---- version texts ----
 
-TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine)
-{
+TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine) {
   struct Case {
     const char* file;
     const char* company;
@@ -313,8 +299,7 @@ TEST(GLICDListVersionTexts, EachFixtureGivesItsTextsAndDisplayLine)
 
 // ---- patterns ----
 
-TEST(GLICDListPatterns, PatternDirectoryPrefixesTheNamesFound)
-{
+TEST(GLICDListPatterns, PatternDirectoryPrefixesTheNamesFound) {
   ScratchDirectory directory("patterns");
   directory.Put("frontcut.dll");
   const std::string d = directory.Path();
@@ -344,12 +329,12 @@ TEST(GLICDListPatterns, PatternDirectoryPrefixesTheNamesFound)
     EXPECT_NO_THROW(count = list.GetCount());
     ASSERT_EQ(count, 1);
     EXPECT_EQ(Str(list.GetDetail(0)->FileName), c.fileName);
-    EXPECT_EQ(Str(list.GetDetail(0)->Company), "Vendor Inc") << "the version resource was read at that name";
+    EXPECT_EQ(Str(list.GetDetail(0)->Company), "Vendor Inc")
+        << "the version resource was read at that name";
   }
 }
 
-TEST(GLICDListPatterns, PatternsAreWalkedInOrderAndEveryMatchIsAnEntry)
-{
+TEST(GLICDListPatterns, PatternsAreWalkedInOrderAndEveryMatchIsAnEntry) {
   ScratchDirectory a("order-a");
   ScratchDirectory b("order-b");
   a.Put("frontcut.dll");
@@ -364,15 +349,15 @@ TEST(GLICDListPatterns, PatternsAreWalkedInOrderAndEveryMatchIsAnEntry)
   // Within one directory the file search decides the order.
   std::vector<std::string> middle = {names[1], names[2]};
   std::sort(middle.begin(), middle.end());
-  EXPECT_EQ(middle, (std::vector<std::string>{a.Path() + "\\endcut.dll", a.Path() + "\\frontcut.dll"}));
+  EXPECT_EQ(middle,
+            (std::vector<std::string>{a.Path() + "\\endcut.dll", a.Path() + "\\frontcut.dll"}));
   EXPECT_EQ(names[3], b.Path() + "\\nocut.dll") << "the same file found twice is listed twice";
   EXPECT_NE(list.GetDetail(0), list.GetDetail(3));
 }
 
 // ---- FilenameToIndex ----
 
-TEST(GLICDListFilenameToIndex, FindsThePathFirstThenTheFileName)
-{
+TEST(GLICDListFilenameToIndex, FindsThePathFirstThenTheFileName) {
   ScratchDirectory a("names-a");
   ScratchDirectory b("names-b");
   a.Put("frontcut.dll");
@@ -405,8 +390,7 @@ TEST(GLICDListFilenameToIndex, FindsThePathFirstThenTheFileName)
   }
 }
 
-TEST(GLICDListFilenameToIndex, EmptyListGivesZero)
-{
+TEST(GLICDListFilenameToIndex, EmptyListGivesZero) {
   TGLICDList list(nullptr);
   SetPath(list, {});
   EXPECT_EQ(list.FilenameToIndex("opengl32.dll"), 0);
@@ -415,8 +399,7 @@ TEST(GLICDListFilenameToIndex, EmptyListGivesZero)
 
 // ---- building, keeping and discarding ----
 
-TEST(GLICDListLifecycle, QueriesAfterTheFirstWalkNoDirectory)
-{
+TEST(GLICDListLifecycle, QueriesAfterTheFirstWalkNoDirectory) {
   ScratchDirectory directory("once");
   directory.Put("frontcut.dll");
   TGLICDList list(nullptr);
@@ -438,15 +421,14 @@ TEST(GLICDListLifecycle, QueriesAfterTheFirstWalkNoDirectory)
 
 // A Windows directory that a test chose; the system directory stays out of the default path.
 std::string ChosenWindowsDirectory;
-UINT WINAPI ChosenDirectoryQuery(LPSTR buffer, UINT size)
-{
-  if (ChosenWindowsDirectory.size() >= size) return static_cast<UINT>(ChosenWindowsDirectory.size() + 1);
+UINT WINAPI ChosenDirectoryQuery(LPSTR buffer, UINT size) {
+  if (ChosenWindowsDirectory.size() >= size)
+    return static_cast<UINT>(ChosenWindowsDirectory.size() + 1);
   lstrcpyA(buffer, ChosenWindowsDirectory.c_str());
   return static_cast<UINT>(ChosenWindowsDirectory.size());
 }
 
-TEST(GLICDListLifecycle, EveryQueryBuildsTheListAndKeepsIt)
-{
+TEST(GLICDListLifecycle, EveryQueryBuildsTheListAndKeepsIt) {
   struct Query {
     const char* name;
     void (*call)(TGLICDList&);
@@ -461,7 +443,8 @@ TEST(GLICDListLifecycle, EveryQueryBuildsTheListAndKeepsIt)
   int n = 0;
   for (const Query& q : queries) {
     for (bool defaultPath : {true, false}) {
-      SCOPED_TRACE(std::string(q.name) + (defaultPath ? " on a new component" : " after SetSearchPath"));
+      SCOPED_TRACE(std::string(q.name) +
+                   (defaultPath ? " on a new component" : " after SetSearchPath"));
       ScratchDirectory directory("first-query-" + std::to_string(n++));
       const std::string first = directory.Put("frontcut.dll", "openfirst.dll");
       ChosenWindowsDirectory = directory.Path();
@@ -471,13 +454,13 @@ TEST(GLICDListLifecycle, EveryQueryBuildsTheListAndKeepsIt)
       q.call(list);
       directory.Put("endcut.dll", "openlater.dll");
       EXPECT_GE(IndexOfFile(list, first), 0);
-      EXPECT_EQ(IndexOfFile(list, directory.Path() + "\\openlater.dll"), -1) << "walked again by a later query";
+      EXPECT_EQ(IndexOfFile(list, directory.Path() + "\\openlater.dll"), -1)
+          << "walked again by a later query";
     }
   }
 }
 
-TEST(GLICDListLifecycle, SetSearchPathWalksTheNewPath)
-{
+TEST(GLICDListLifecycle, SetSearchPathWalksTheNewPath) {
   ScratchDirectory a("path-a");
   ScratchDirectory b("path-b");
   a.Put("frontcut.dll");
@@ -492,8 +475,7 @@ TEST(GLICDListLifecycle, SetSearchPathWalksTheNewPath)
   EXPECT_GE(IndexOfFile(list, b.Path() + "\\nocut.dll"), 0);
 }
 
-TEST(GLICDListLifecycle, EmptySearchPathGivesNoEntries)
-{
+TEST(GLICDListLifecycle, EmptySearchPathGivesNoEntries) {
   TGLICDList list(nullptr);
   SetPath(list, {});
   EXPECT_EQ(list.GetCount(), 0);
@@ -501,8 +483,7 @@ TEST(GLICDListLifecycle, EmptySearchPathGivesNoEntries)
   EXPECT_EQ(list.GetSearchPath()->Count(), 0) << "no default path stands in for an empty one";
 }
 
-TEST(GLICDListLifecycle, SetSearchPathCopiesTheCallersList)
-{
+TEST(GLICDListLifecycle, SetSearchPathCopiesTheCallersList) {
   ScratchDirectory a("copy-a");
   a.Put("frontcut.dll");
   TGLICDList list(nullptr);
@@ -514,11 +495,11 @@ TEST(GLICDListLifecycle, SetSearchPathCopiesTheCallersList)
   path.Add("C:\\nowhere\\*.dll");
   EXPECT_EQ(Patterns(list.GetSearchPath()), std::vector<std::string>{a.Path() + "\\*.dll"});
   EXPECT_EQ(list.GetCount(), 1);
-  EXPECT_EQ(Patterns(&path), std::vector<std::string>{"C:\\nowhere\\*.dll"}) << "the caller's list is its own";
+  EXPECT_EQ(Patterns(&path), std::vector<std::string>{"C:\\nowhere\\*.dll"})
+      << "the caller's list is its own";
 }
 
-TEST(GLICDListLifecycle, SetSearchPathWithItsOwnListKeepsThePatternsAndRebuilds)
-{
+TEST(GLICDListLifecycle, SetSearchPathWithItsOwnListKeepsThePatternsAndRebuilds) {
   ScratchDirectory a("own");
   a.Put("frontcut.dll");
   TGLICDList list(nullptr);
@@ -539,8 +520,7 @@ TEST(GLICDListLifecycle, SetSearchPathWithItsOwnListKeepsThePatternsAndRebuilds)
   EXPECT_EQ(Patterns(fresh.GetSearchPath()), before);
 }
 
-TEST(GLICDListLifecycle, ChangesToTheReturnedPathApplyAtTheNextBuild)
-{
+TEST(GLICDListLifecycle, ChangesToTheReturnedPathApplyAtTheNextBuild) {
   ScratchDirectory a("edit-a");
   ScratchDirectory b("edit-b");
   a.Put("frontcut.dll");
@@ -557,8 +537,7 @@ TEST(GLICDListLifecycle, ChangesToTheReturnedPathApplyAtTheNextBuild)
   EXPECT_EQ(list.GetCount(), 3);
 }
 
-TEST(GLICDListLifecycle, GetDetailOutsideTheListRaisesListIndexError)
-{
+TEST(GLICDListLifecycle, GetDetailOutsideTheListRaisesListIndexError) {
   ScratchDirectory a("range");
   a.Put("frontcut.dll");
   TGLICDList list(nullptr);
@@ -573,8 +552,7 @@ TEST(GLICDListLifecycle, GetDetailOutsideTheListRaisesListIndexError)
   EXPECT_THROW(empty.GetDetail(0), EStringListError);
 }
 
-TEST(GLICDListLifecycle, SetSearchPathWithoutAListRaisesAndKeepsEverything)
-{
+TEST(GLICDListLifecycle, SetSearchPathWithoutAListRaisesAndKeepsEverything) {
   ScratchDirectory a("nolist");
   a.Put("frontcut.dll");
   TGLICDList list(nullptr);
@@ -588,8 +566,7 @@ TEST(GLICDListLifecycle, SetSearchPathWithoutAListRaisesAndKeepsEverything)
 
 // ---- the component ----
 
-TEST(GLICDListComponent, FrameworkBuildsItFromItsClassWithNothingBuilt)
-{
+TEST(GLICDListComponent, FrameworkBuildsItFromItsClassWithNothingBuilt) {
   TComponent owner(nullptr);
   TComponent* made = CreateComponent(TGLICDList::StaticClass(), &owner);
   TGLICDList* list = dynamic_cast<TGLICDList*>(made);
@@ -604,8 +581,7 @@ TEST(GLICDListComponent, FrameworkBuildsItFromItsClassWithNothingBuilt)
   // The owner frees the component, its lists and every record.
 }
 
-TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack)
-{
+TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack) {
   RegisterClasses({TComponent::StaticClass(), TGLICDList::StaticClass()});
   TComponent holder(nullptr);
   holder.SetName("Holder");
@@ -613,10 +589,11 @@ TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack)
   list->SetName("GLICDList1");
   ASSERT_GT(list->GetCount(), 0) << "a built list is not part of the form file";
   const AnsiString text = ComponentToText(&holder);
-  EXPECT_EQ(Str(text), "object Holder: TComponent\r\n"
-                       "  object GLICDList1: TGLICDList\r\n"
-                       "  end\r\n"
-                       "end\r\n");
+  EXPECT_EQ(Str(text),
+            "object Holder: TComponent\r\n"
+            "  object GLICDList1: TGLICDList\r\n"
+            "  end\r\n"
+            "end\r\n");
 
   std::unique_ptr<TComponent> back(TextToComponent(text));
   TGLICDList* read = dynamic_cast<TGLICDList*>(back->FindComponent("GLICDList1"));
@@ -630,8 +607,7 @@ TEST(GLICDListComponent, FormFileHoldsItWithoutPropertiesAndReadsItBack)
 // TGLICDList nested in TGLICDList: a component that holds no controls may still enclose blocks
 // in a file; each is read as a component of the root, so the text written back holds them side
 // by side at the root. Reaching the nesting limit names the line and creates no list.
-TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLine)
-{
+TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLine) {
   RegisterClasses({TGLICDList::StaticClass()});
   for (const nested::Depth& d : nested::Depths) {
     SCOPED_TRACE(d.What);
@@ -645,7 +621,8 @@ TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLi
       ASSERT_NE(dynamic_cast<TGLICDList*>(innermost), nullptr);
       EXPECT_EQ(innermost->Owner(), root.get());
       const AnsiString written = ComponentToText(root.get());
-      EXPECT_TRUE(written.Pos("\r\n  object " + nested::Innermost(d) + ": TGLICDList\r\n  end\r\n")) << "at the root";
+      EXPECT_TRUE(written.Pos("\r\n  object " + nested::Innermost(d) + ": TGLICDList\r\n  end\r\n"))
+          << "at the root";
       continue;
     }
     try {
@@ -653,15 +630,15 @@ TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLi
       ADD_FAILURE() << "no error";
     } catch (const EFormFileError& e) {
       EXPECT_EQ(e.Line, FormFileNestingLimit);
-      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TGLICDList")) << e.Message;
+      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TGLICDList"))
+          << e.Message;
     }
     EXPECT_EQ(holder.ComponentCount(), 0);
   }
   UnRegisterClass(TGLICDList::StaticClass());
 }
 
-TEST(GLICDListComponent, NewRecordIsEmpty)
-{
+TEST(GLICDListComponent, NewRecordIsEmpty) {
   TGLICDDetails details;
   EXPECT_TRUE(details.FileName.IsEmpty());
   EXPECT_TRUE(details.Company.IsEmpty());

@@ -41,24 +41,34 @@ T Sample(int slot, int i) {
 
 template <class T>
 int KindOf() {
-  if constexpr (std::is_same_v<T, float>) return REC_FLOAT;
-  else if constexpr (std::is_same_v<T, double>) return REC_DOUBLE;
-  else if constexpr (std::is_pointer_v<T>) return REC_PTR;
-  else if constexpr (std::is_signed_v<T>) return REC_INT;
-  else return REC_UINT;
+  if constexpr (std::is_same_v<T, float>)
+    return REC_FLOAT;
+  else if constexpr (std::is_same_v<T, double>)
+    return REC_DOUBLE;
+  else if constexpr (std::is_pointer_v<T>)
+    return REC_PTR;
+  else if constexpr (std::is_signed_v<T>)
+    return REC_INT;
+  else
+    return REC_UINT;
 }
 
 template <class T>
 unsigned long long BitsOf(T v) {
-  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) return rec::Bits(v);
-  else if constexpr (std::is_pointer_v<T>) return reinterpret_cast<uintptr_t>(v);
-  else return static_cast<unsigned long long>(static_cast<unsigned int>(v));
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+    return rec::Bits(v);
+  else if constexpr (std::is_pointer_v<T>)
+    return reinterpret_cast<uintptr_t>(v);
+  else
+    return static_cast<unsigned long long>(static_cast<unsigned int>(v));
 }
 
 template <class R>
 unsigned long long ResultBits(R r) {
-  if constexpr (std::is_pointer_v<R>) return reinterpret_cast<uintptr_t>(r);
-  else return static_cast<unsigned long long>(r);
+  if constexpr (std::is_pointer_v<R>)
+    return reinterpret_cast<uintptr_t>(r);
+  else
+    return static_cast<unsigned long long>(r);
 }
 
 // Calls one entry with samples and checks its record: name, slot, kinds, bits, result.
@@ -125,12 +135,12 @@ unsigned long long CallWithSamples(int slot, R(WINAPI* f)(A...)) {
 // many were called.
 inline int ExpectEveryPlainWrapperAnswersZero() {
   int slot = 0, called = 0;
-#define ZERO_REQ(name)                                                   \
-  EXPECT_EQ(CallWithSamples(slot, &dvk##name), 0u) << "dvk" #name;       \
+#define ZERO_REQ(name)                                             \
+  EXPECT_EQ(CallWithSamples(slot, &dvk##name), 0u) << "dvk" #name; \
   called++;
 #define ZERO_OPT(name)
 #define ZERO_ONE(kind, result, prefix, name, params, args) \
-  ++slot;                                                 \
+  ++slot;                                                  \
   ZERO_##kind(name)
   DVK_ENTRIES(ZERO_ONE)
 #undef ZERO_ONE

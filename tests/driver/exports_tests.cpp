@@ -145,7 +145,8 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
 // Nothing in this program binds a driver: the table is as the package was loaded.
 TEST(PackageExports, EveryPlainWrapperOfTheUnboundPackageReturnsZero) {
   EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);
-  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(), DriverRequiredCount);  // the stack is as it was
+  EXPECT_EQ(samples::ExpectEveryPlainWrapperAnswersZero(),
+            DriverRequiredCount);  // the stack is as it was
 }
 
 TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {

@@ -49,7 +49,8 @@ void* PatchImport(const char* name, void* hook) {
   auto dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; imp++) {
+  for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name;
+       imp++) {
     if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "kernel32.dll") != 0) continue;
     auto names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->OriginalFirstThunk);
     auto slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->FirstThunk);
@@ -116,8 +117,8 @@ TEST_F(LoaderCalls, ALoneControlMakesExactlyTheLoadAndReleaseCalls) {
   };
   const Case cases[] = {
       {rec::kFull, true},
-      {rec::kNoOptional, true},     // every entry asked for, the optional ones absent
-      {rec::kNoAlphaFunc, false},   // the first look-up fails, the others are made all the same
+      {rec::kNoOptional, true},    // every entry asked for, the optional ones absent
+      {rec::kNoAlphaFunc, false},  // the first look-up fails, the others are made all the same
       {rec::kNoVertex2i, false},
       {rec::kNoSwapLayer, false},
   };
@@ -152,9 +153,9 @@ TEST_F(LoaderCalls, FurtherControlsTakeNoLookUpsAndGiveTheirReferenceBack) {
   Take();
   EXPECT_NE(LoadDriver(rec::kFull), nullptr);
   EXPECT_EQ(LoadDriver(rec::k3dfxFile), nullptr);
-  EXPECT_EQ(Take(), (std::vector<std::string>{
-                        "LoadLibraryA(recgl.dll)", "FreeLibrary(recgl.dll)",
-                        "LoadLibraryA(3Dfxvgl.dll)", "FreeLibrary(3Dfxvgl.dll)"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"LoadLibraryA(recgl.dll)", "FreeLibrary(recgl.dll)",
+                                      "LoadLibraryA(3Dfxvgl.dll)", "FreeLibrary(3Dfxvgl.dll)"}));
   UnloadDriver();
   EXPECT_EQ(Take(), std::vector<std::string>{});
   UnloadDriver();
@@ -167,9 +168,9 @@ TEST_F(LoaderCalls, GetProcAddressLooksUpAtTheCallOnly) {
   EXPECT_EQ(Take(), LoadCalls(rec::kFull));  // no wglGetProcAddress among the entries
   dvkGetProcAddress("glBegin");
   dvkGetProcAddress("glFancyEXT");
-  EXPECT_EQ(Take(), (std::vector<std::string>{
-                        "GetProcAddress(recgl.dll,glBegin)", "GetProcAddress(recgl.dll,glFancyEXT)",
-                        "GetProcAddress(recgl.dll,wglGetProcAddress)"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"GetProcAddress(recgl.dll,glBegin)",
+                                              "GetProcAddress(recgl.dll,glFancyEXT)",
+                                              "GetProcAddress(recgl.dll,wglGetProcAddress)"}));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ int IndexOf(const char* entry) {
 TEST_F(Loader, EntryNamesAndRequiredSlotsFollowTheList) {
   EXPECT_STREQ(DriverEntryName[0], "glAlphaFunc");
   EXPECT_STREQ(DriverEntryName[DriverIndex_Vertex2i], "glVertex2i");
-  EXPECT_EQ(DriverIndex_CreateContext, DriverIndex_Vertex2i + 1);  // the wgl entries follow the GL ones
+  EXPECT_EQ(DriverIndex_CreateContext,
+            DriverIndex_Vertex2i + 1);  // the wgl entries follow the GL ones
   EXPECT_STREQ(DriverEntryName[DriverIndex_CreateContext], "wglCreateContext");
   EXPECT_STREQ(DriverEntryName[DriverRequiredCount - 1], "wglSwapLayerBuffers");
   EXPECT_STREQ(DriverEntryName[DriverEntryCount - 1], "wglSetPixelFormat");
@@ -44,7 +45,8 @@ TEST_F(Loader, ACompleteDriverBindsEveryEntryFromItsModule) {
   EXPECT_EQ(DriverUseCount, 1);
   EXPECT_FALSE(IsDriver3dfx());
   for (int i = 0; i < DriverEntryCount; i++)
-    EXPECT_EQ(DriverEntryTable.slot[i], GetProcAddress(h, DriverEntryName[i])) << DriverEntryName[i];
+    EXPECT_EQ(DriverEntryTable.slot[i], GetProcAddress(h, DriverEntryName[i]))
+        << DriverEntryName[i];
 }
 
 TEST_F(Loader, AcceptsAnyTextWithCStr) {
@@ -60,8 +62,9 @@ TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
     const char* file;
     const char* missing;
   };
-  for (const Case& c : {Case{rec::kNoAlphaFunc, "glAlphaFunc"}, Case{rec::kNoVertex2i, "glVertex2i"},
-                        Case{rec::kNoSwapLayer, "wglSwapLayerBuffers"}}) {
+  for (const Case& c :
+       {Case{rec::kNoAlphaFunc, "glAlphaFunc"}, Case{rec::kNoVertex2i, "glVertex2i"},
+        Case{rec::kNoSwapLayer, "wglSwapLayerBuffers"}}) {
     SCOPED_TRACE(c.file);
     {
       rec::Driver held(c.file);  // keeps the module mapped so the table can be compared with it
@@ -71,7 +74,8 @@ TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
       EXPECT_EQ(DriverUseCount, 0);
       ASSERT_GE(IndexOf(c.missing), 0);
       for (int i = 0; i < DriverEntryCount; i++) {
-        FARPROC expected = DriverEntryRequired[i] ? DriverUnboundTable.slot[i] : held.Export(DriverEntryName[i]);
+        FARPROC expected =
+            DriverEntryRequired[i] ? DriverUnboundTable.slot[i] : held.Export(DriverEntryName[i]);
         EXPECT_EQ(DriverEntryTable.slot[i], expected) << DriverEntryName[i];
       }
     }
@@ -111,8 +115,10 @@ TEST_F(Loader, ADriverWithoutTheOptionalEntriesBindsWithThoseSlotsNull) {
   HMODULE h = LoadDriver(rec::kNoOptional);
   ASSERT_NE(h, nullptr);
   for (int i = 0; i < DriverEntryCount; i++) {
-    if (DriverEntryRequired[i]) EXPECT_NE(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
-    else EXPECT_EQ(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+    if (DriverEntryRequired[i])
+      EXPECT_NE(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+    else
+      EXPECT_EQ(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
   }
 }
 
@@ -167,8 +173,8 @@ TEST_F(Loader, ThreeDfxIsFoundAnywhereInTheNameInAnyCase) {
   };
   std::vector<Case> cases = {
       {rec::kFull, false},
-      {rec::k3dfxFile, true},        // 3Dfxvgl.dll
-      {rec::k3dfxDir, true},         // 3DFX\recgl.dll: the directory part counts
+      {rec::k3dfxFile, true},  // 3Dfxvgl.dll
+      {rec::k3dfxDir, true},   // 3DFX\recgl.dll: the directory part counts
       {BinPath("3DFX\\recgl.dll"), true},
       {BinPath("3dfxvgl.dll"), true},
   };
@@ -243,10 +249,10 @@ TEST_F(Loader, ADifferentDriverWhileOneIsInUseIsRefusedAndTheBindingKept) {
     const char* module;  // must not stay loaded
   };
   const Case cases[] = {
-      {rec::k3dfxFile, rec::k3dfxFile},            // another module
-      {rec::kNoOptional, rec::kNoOptional},        // another module, binds on its own
-      {"no_such_driver.dll", nullptr},             // does not load at all
-      {"3DFX\\..\\recgl.dll", nullptr},            // the bound module, but under a 3dfx name
+      {rec::k3dfxFile, rec::k3dfxFile},      // another module
+      {rec::kNoOptional, rec::kNoOptional},  // another module, binds on its own
+      {"no_such_driver.dll", nullptr},       // does not load at all
+      {"3DFX\\..\\recgl.dll", nullptr},      // the bound module, but under a 3dfx name
   };
   HMODULE a = LoadDriver(rec::kFull);
   ASSERT_NE(a, nullptr);

@@ -34,7 +34,8 @@ TEST_F(RealDriver, Opengl32ClearsAWindowAndReadsThePixelBack) {
   const char* renderer = reinterpret_cast<const char*>(dvkGetString(kRenderer));
   ASSERT_NE(renderer, nullptr);
   EXPECT_GT(std::string(renderer).size(), 0u);
-  auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
+  auto readPixels =
+      reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
   ASSERT_NE(readPixels, nullptr);
 
   dvkViewport(0, 0, 64, 48);

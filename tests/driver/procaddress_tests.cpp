@@ -35,7 +35,8 @@ TEST_F(ProcAddress, NothingWithoutABoundDriver) {
 
 TEST_F(ProcAddress, TheDriversOwnExportComesFirst) {
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
-  for (const char* name : {"glVertex2i", "glBegin", "wglSwapBuffers", "RecClear", "wglGetProcAddress"})
+  for (const char* name :
+       {"glVertex2i", "glBegin", "wglSwapBuffers", "RecClear", "wglGetProcAddress"})
     EXPECT_EQ(dvkGetProcAddress(name), d.Export(name)) << name;
   EXPECT_EQ(d.Count(), 0) << "wglGetProcAddress asked for a name the module exports";
 }

@@ -25,10 +25,11 @@ class RecordingDriver : public ::testing::Test {
 
 TEST_F(RecordingDriver, EveryEntryRecordsItsArgumentsAndAnswerBitForBit) {
   int slot = 0;
-#define CHECK_ONE(kind, result, prefix, name, params, args)                                      \
-  ++slot;                                                                                       \
-  CheckEntry(d, #prefix #name, slot,                                                            \
-             reinterpret_cast<result(WINAPI*) params>(reinterpret_cast<void*>(d.Export(#prefix #name))));
+#define CHECK_ONE(kind, result, prefix, name, params, args) \
+  ++slot;                                                   \
+  CheckEntry(                                               \
+      d, #prefix #name, slot,                               \
+      reinterpret_cast<result(WINAPI*) params>(reinterpret_cast<void*>(d.Export(#prefix #name))));
   DVK_ENTRIES(CHECK_ONE)
 #undef CHECK_ONE
   EXPECT_EQ(slot, DriverEntryCount);
@@ -43,7 +44,8 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
       reinterpret_cast<void*>(d.Export("glFrustum")));
   auto makeCurrent = reinterpret_cast<BOOL(WINAPI*)(HDC, HGLRC)>(
       reinterpret_cast<void*>(d.Export("wglMakeCurrent")));
-  auto clear = reinterpret_cast<void(WINAPI*)(GLbitfield)>(reinterpret_cast<void*>(d.Export("glClear")));
+  auto clear =
+      reinterpret_cast<void(WINAPI*)(GLbitfield)>(reinterpret_cast<void*>(d.Export("glClear")));
   auto end = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(d.Export("glEnd")));
   viewport(0, -1, 100, 2147483647);
   clearColor(0.99609375f, 0.1f, -0.0f, 0.0f);
@@ -55,14 +57,17 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{
                            "glViewport(0,-1,100,2147483647)",
                            "glClearColor(0.99609375,0.100000001,-0,0)",
-                           "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1.0000000000000001e+300,-2.5)",
+                           "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1."
+                           "0000000000000001e+300,-2.5)",
                            "wglMakeCurrent(NULL,0x00c0ffee)",
                            "glClear(16640)",
                            "glEnd()",
                        }));
-  EXPECT_EQ(d.Text(), "glViewport(0,-1,100,2147483647)\nglClearColor(0.99609375,0.100000001,-0,0)\n"
-                      "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1.0000000000000001e+300,-2.5)\n"
-                      "wglMakeCurrent(NULL,0x00c0ffee)\nglClear(16640)\nglEnd()\n");
+  EXPECT_EQ(d.Text(),
+            "glViewport(0,-1,100,2147483647)\nglClearColor(0.99609375,0.100000001,-0,0)\n"
+            "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1.0000000000000001e+"
+            "300,-2.5)\n"
+            "wglMakeCurrent(NULL,0x00c0ffee)\nglClear(16640)\nglEnd()\n");
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"glViewport", "glClearColor", "glFrustum",
                                                  "wglMakeCurrent", "glClear", "glEnd"}));
   // The helpers give the same texts the lines use.
@@ -79,12 +84,14 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
 }
 
 TEST_F(RecordingDriver, DefaultAnswersDescribeAWorkingDriver) {
-  auto create = reinterpret_cast<HGLRC(WINAPI*)(HDC)>(reinterpret_cast<void*>(d.Export("wglCreateContext")));
+  auto create =
+      reinterpret_cast<HGLRC(WINAPI*)(HDC)>(reinterpret_cast<void*>(d.Export("wglCreateContext")));
   auto choose = reinterpret_cast<int(WINAPI*)(HDC, const PIXELFORMATDESCRIPTOR*)>(
       reinterpret_cast<void*>(d.Export("wglChoosePixelFormat")));
   auto getString = reinterpret_cast<const GLubyte*(WINAPI*)(GLenum)>(
       reinterpret_cast<void*>(d.Export("glGetString")));
-  auto getError = reinterpret_cast<GLenum(WINAPI*)()>(reinterpret_cast<void*>(d.Export("glGetError")));
+  auto getError =
+      reinterpret_cast<GLenum(WINAPI*)()>(reinterpret_cast<void*>(d.Export("glGetError")));
   EXPECT_EQ(create(nullptr), reinterpret_cast<HGLRC>(0x00C0FFEE));
   EXPECT_EQ(choose(nullptr, nullptr), 1);
   EXPECT_EQ(getString(0x1F01), nullptr);
@@ -117,7 +124,8 @@ TEST_F(RecordingDriver, CallbackSeesEachCallAfterItIsRecorded) {
     seen.push_back(c.text);
     counts.push_back(d.Count());
   });
-  auto begin = reinterpret_cast<void(WINAPI*)(GLenum)>(reinterpret_cast<void*>(d.Export("glBegin")));
+  auto begin =
+      reinterpret_cast<void(WINAPI*)(GLenum)>(reinterpret_cast<void*>(d.Export("glBegin")));
   auto end = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(d.Export("glEnd")));
   begin(4);
   end();
@@ -129,7 +137,8 @@ TEST_F(RecordingDriver, CallbackSeesEachCallAfterItIsRecorded) {
 }
 
 TEST_F(RecordingDriver, RecordingOffKeepsAnswersButRecordsNothing) {
-  auto genLists = reinterpret_cast<GLuint(WINAPI*)(GLsizei)>(reinterpret_cast<void*>(d.Export("glGenLists")));
+  auto genLists =
+      reinterpret_cast<GLuint(WINAPI*)(GLsizei)>(reinterpret_cast<void*>(d.Export("glGenLists")));
   d.SetResult("glGenLists", 7ull);
   d.SetRecording(false);
   EXPECT_EQ(genLists(3), 7u);
@@ -140,7 +149,8 @@ TEST_F(RecordingDriver, RecordingOffKeepsAnswersButRecordsNothing) {
 }
 
 TEST_F(RecordingDriver, GetProcAddressAnswersOnlyTheChosenName) {
-  auto gpa = reinterpret_cast<PROC(WINAPI*)(LPCSTR)>(reinterpret_cast<void*>(d.Export("wglGetProcAddress")));
+  auto gpa = reinterpret_cast<PROC(WINAPI*)(LPCSTR)>(
+      reinterpret_cast<void*>(d.Export("wglGetProcAddress")));
   ASSERT_NE(gpa, nullptr);
   static int target;
   d.SetProcAddress("glFancyEXT", &target);
@@ -175,11 +185,11 @@ TEST(RecordingDriverVariants, EachLacksExactlyItsEntries) {
     SCOPED_TRACE(c.file);
     rec::Driver d(c.file);
     ASSERT_TRUE(d.ok());
-#define CHECK_EXPORT(kind, result, prefix, name, params, args)                                 \
-  {                                                                                           \
-    bool lacks = std::string(c.lacking) == #prefix #name ||                                   \
-                 (std::string(c.lacking) == "optional" && std::string(#kind) == "OPT");       \
-    EXPECT_EQ(d.Export(#prefix #name) == nullptr, lacks) << #prefix #name;                     \
+#define CHECK_EXPORT(kind, result, prefix, name, params, args)                          \
+  {                                                                                     \
+    bool lacks = std::string(c.lacking) == #prefix #name ||                             \
+                 (std::string(c.lacking) == "optional" && std::string(#kind) == "OPT"); \
+    EXPECT_EQ(d.Export(#prefix #name) == nullptr, lacks) << #prefix #name;              \
   }
     DVK_ENTRIES(CHECK_EXPORT)
 #undef CHECK_EXPORT
@@ -192,8 +202,10 @@ TEST(RecordingDriverVariants, TheNoopDriverAnswersAndRecordsNothing) {
   rec::Driver d(rec::kNoop);
   ASSERT_TRUE(d.ok());
   d.Reset();
-  auto create = reinterpret_cast<HGLRC(WINAPI*)(HDC)>(reinterpret_cast<void*>(d.Export("wglCreateContext")));
-  auto genLists = reinterpret_cast<GLuint(WINAPI*)(GLsizei)>(reinterpret_cast<void*>(d.Export("glGenLists")));
+  auto create =
+      reinterpret_cast<HGLRC(WINAPI*)(HDC)>(reinterpret_cast<void*>(d.Export("wglCreateContext")));
+  auto genLists =
+      reinterpret_cast<GLuint(WINAPI*)(GLsizei)>(reinterpret_cast<void*>(d.Export("glGenLists")));
   auto frustum = reinterpret_cast<void(WINAPI*)(double, double, double, double, double, double)>(
       reinterpret_cast<void*>(d.Export("glFrustum")));
   EXPECT_EQ(create(nullptr), reinterpret_cast<HGLRC>(0x00C0FFEE));

@@ -57,7 +57,8 @@ TEST_F(Routing, ChooseAsksTheDriverWhenGdiHasNoAnswerAndReturnsWhatItSays) {
     full.Clear();
     full.SetResult("wglChoosePixelFormat", answer);
     EXPECT_EQ(dvkChoosePixelFormat(nullptr, &pfd), static_cast<int>(answer));
-    EXPECT_EQ(full.Lines(), std::vector<std::string>{"wglChoosePixelFormat(NULL," + full.Text(&pfd) + ")"});
+    EXPECT_EQ(full.Lines(),
+              std::vector<std::string>{"wglChoosePixelFormat(NULL," + full.Text(&pfd) + ")"});
   }
 }
 
@@ -110,8 +111,9 @@ TEST_F(Routing, SetRefusedByGdiGoesToTheDriver) {
     full.Clear();
     full.SetResult("wglSetPixelFormat", answer);
     EXPECT_EQ(dvkSetPixelFormat(w.dc, other, &pfd), static_cast<BOOL>(answer));
-    EXPECT_EQ(full.Lines(), std::vector<std::string>{"wglSetPixelFormat(" + full.Text(w.dc) + "," +
-                                                     std::to_string(other) + "," + full.Text(&pfd) + ")"});
+    EXPECT_EQ(full.Lines(),
+              std::vector<std::string>{"wglSetPixelFormat(" + full.Text(w.dc) + "," +
+                                       std::to_string(other) + "," + full.Text(&pfd) + ")"});
   }
 }
 
@@ -179,7 +181,8 @@ TEST_F(Routing, SwapWithA3dfxDriverAsksOnlyTheDriver) {
 TEST_F(Routing, SwapWithA3dfxDriverLackingTheEntryGivesZero) {
   FormattedWindow w;
   ASSERT_NE(SwapBuffers(w.dc), 0);
-  ASSERT_NE(LoadDriver("3DFX\\..\\recgl_nooptional.dll"), nullptr);  // the directory part reads 3dfx
+  ASSERT_NE(LoadDriver("3DFX\\..\\recgl_nooptional.dll"),
+            nullptr);  // the directory part reads 3dfx
   ASSERT_TRUE(IsDriver3dfx());
   EXPECT_EQ(dvkSwapBuffers(w.dc), 0);
 }

@@ -30,12 +30,12 @@ class Wrappers : public DriverBinding {
 
 TEST_F(Wrappers, EveryPlainForwarderHandsOnArgumentsAndResultBitForBit) {
   int slot = 0, checked = 0;
-#define CHECK_REQ(result, name) \
-  samples::CheckEntry(d, DriverEntryName[slot - 1], slot, &dvk##name);  \
+#define CHECK_REQ(result, name)                                        \
+  samples::CheckEntry(d, DriverEntryName[slot - 1], slot, &dvk##name); \
   checked++;
 #define CHECK_OPT(result, name)
 #define CHECK_ONE(kind, result, prefix, name, params, args) \
-  ++slot;                                                  \
+  ++slot;                                                   \
   CHECK_##kind(result, name)
   DVK_ENTRIES(CHECK_ONE)
 #undef CHECK_ONE
@@ -63,7 +63,8 @@ TEST_F(Wrappers, FrustumAndOrthoHandOnSixDoublesBitForBit) {
       ASSERT_EQ(d.Count(), 1);
       const RecCall& c = d.Call(0);
       ASSERT_EQ(c.argc, 6);
-      for (int i = 0; i < 6; i++) EXPECT_EQ(c.bits[i], rec::Bits(v[i])) << c.text << " argument " << i;
+      for (int i = 0; i < 6; i++)
+        EXPECT_EQ(c.bits[i], rec::Bits(v[i])) << c.text << " argument " << i;
     }
   }
   EXPECT_EQ(d.Call(0).name, std::string("glOrtho"));
@@ -96,26 +97,44 @@ TEST_F(Wrappers, ResultsComeBackUnchanged) {
     unsigned long long answer;
   };
   const Case cases[] = {
-      {"glIsEnabled", 0}, {"glIsEnabled", 1}, {"glIsEnabled", 0xFF},
-      {"glGenLists", 0}, {"glGenLists", 0xFFFFFFFFu}, {"glGenLists", 12},
-      {"glRenderMode", 0}, {"glRenderMode", 0xFFFFFFFFu}, {"glRenderMode", 42},
-      {"glGetError", 0}, {"glGetError", 0x0502},
-      {"wglCreateContext", 0}, {"wglCreateContext", 0x12345678},
-      {"wglDeleteContext", 0}, {"wglMakeCurrent", 0}, {"wglSwapLayerBuffers", 0x80000000u},
+      {"glIsEnabled", 0},
+      {"glIsEnabled", 1},
+      {"glIsEnabled", 0xFF},
+      {"glGenLists", 0},
+      {"glGenLists", 0xFFFFFFFFu},
+      {"glGenLists", 12},
+      {"glRenderMode", 0},
+      {"glRenderMode", 0xFFFFFFFFu},
+      {"glRenderMode", 42},
+      {"glGetError", 0},
+      {"glGetError", 0x0502},
+      {"wglCreateContext", 0},
+      {"wglCreateContext", 0x12345678},
+      {"wglDeleteContext", 0},
+      {"wglMakeCurrent", 0},
+      {"wglSwapLayerBuffers", 0x80000000u},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.entry) + " answering " + std::to_string(c.answer));
     ASSERT_TRUE(d.SetResult(c.entry, c.answer));
     unsigned long long got = 0;
     std::string e = c.entry;
-    if (e == "glIsEnabled") got = dvkIsEnabled(0x0B71);
-    else if (e == "glGenLists") got = dvkGenLists(3);
-    else if (e == "glRenderMode") got = static_cast<GLuint>(dvkRenderMode(0x1C00));
-    else if (e == "glGetError") got = dvkGetError();
-    else if (e == "wglCreateContext") got = reinterpret_cast<uintptr_t>(dvkCreateContext(nullptr));
-    else if (e == "wglDeleteContext") got = static_cast<unsigned>(dvkDeleteContext(nullptr));
-    else if (e == "wglMakeCurrent") got = static_cast<unsigned>(dvkMakeCurrent(nullptr, nullptr));
-    else if (e == "wglSwapLayerBuffers") got = static_cast<unsigned>(dvkSwapLayerBuffers(nullptr, 1));
+    if (e == "glIsEnabled")
+      got = dvkIsEnabled(0x0B71);
+    else if (e == "glGenLists")
+      got = dvkGenLists(3);
+    else if (e == "glRenderMode")
+      got = static_cast<GLuint>(dvkRenderMode(0x1C00));
+    else if (e == "glGetError")
+      got = dvkGetError();
+    else if (e == "wglCreateContext")
+      got = reinterpret_cast<uintptr_t>(dvkCreateContext(nullptr));
+    else if (e == "wglDeleteContext")
+      got = static_cast<unsigned>(dvkDeleteContext(nullptr));
+    else if (e == "wglMakeCurrent")
+      got = static_cast<unsigned>(dvkMakeCurrent(nullptr, nullptr));
+    else if (e == "wglSwapLayerBuffers")
+      got = static_cast<unsigned>(dvkSwapLayerBuffers(nullptr, 1));
     EXPECT_EQ(got, c.answer);
   }
 }

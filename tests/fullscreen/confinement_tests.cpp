@@ -9,9 +9,9 @@ TEST_F(FullScreenTest, CursorAndAccelerationFollowTheControl) {
   struct Case {
     TGLScreenSize Size;
     int Accel;
-    TPoint Cursor;     // on the screen before
-    int AccelIn;       // while confined
-    TPoint CursorIn;   // mapped into the control
+    TPoint Cursor;    // on the screen before
+    int AccelIn;      // while confined
+    TPoint CursorIn;  // mapped into the control
     TRect ClipIn;
     TPoint CursorOut;  // mapped back out on deactivation
   } cases[] = {
@@ -147,9 +147,9 @@ TEST(MouseArithmetic, MappingTruncatesTowardZeroAndScalingIsUnsigned) {
   const struct {
     TPoint Screen, Control;
   } into[] = {
-      {kCentre, TPoint(420, 290)},                  // the worked example
-      {TPoint(-1, -1), kOrigin},                    // -0.625 to 0, not -1
-      {TPoint(-1023, -767), TPoint(-539, -429)},    // -639.375 to -639, -479.375 to -479
+      {kCentre, TPoint(420, 290)},                // the worked example
+      {TPoint(-1, -1), kOrigin},                  // -0.625 to 0, not -1
+      {TPoint(-1023, -767), TPoint(-539, -429)},  // -639.375 to -639, -479.375 to -479
   };
   for (const auto& k : into) {
     SCOPED_TRACE(testing::Message() << k.Screen.x << "," << k.Screen.y);
@@ -159,7 +159,7 @@ TEST(MouseArithmetic, MappingTruncatesTowardZeroAndScalingIsUnsigned) {
     TPoint Control, Screen;
   } out[] = {
       {TPoint(420, 290), kCentre},
-      {TPoint(99, 49), TPoint(-1, -1)},             // -1.6 to -1, not -2
+      {TPoint(99, 49), TPoint(-1, -1)},  // -1.6 to -1, not -2
       {TPoint(741, 531), TPoint(1025, 769)},
   };
   for (const auto& k : out) {

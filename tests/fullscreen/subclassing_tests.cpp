@@ -23,8 +23,8 @@ HWND NewBareWindow(int X, int Y, int W, int H) {
     wc.lpszClassName = "FullScreenTestBare";
     atom = RegisterClassA(&wc);
   }
-  return CreateWindowExA(0, "FullScreenTestBare", "bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, X, Y,
-                         W, H, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, "FullScreenTestBare", "bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, X, Y, W,
+                         H, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
@@ -122,8 +122,10 @@ TEST_F(FullScreenTest, ControlWithoutParentFormSubclassesItsOwnWindow) {
   for (bool hosted : {false, true}) {
     SCOPED_TRACE(hosted ? "control in a foreign window" : "top-level control");
     TDrevik* c = NewControl(rec::k3dfxFile, ss512x384, nullptr, true);
-    if (hosted) c->SetParentWindow(host);
-    else c->SetBounds(100, 50, 100, 100);
+    if (hosted)
+      c->SetParentWindow(host);
+    else
+      c->SetBounds(100, 50, 100, 100);
     HWND own = c->Handle();
     LONG ownProc = WndProcOf(own);
     Paint(c);
@@ -185,8 +187,8 @@ TEST_F(FullScreenTest, ForeignProcedureOnTopKeepsFormWndProcInTheChain) {
   TDrevik* c = NewControl();
   Paint(c);
   LONG formWndProc = WndProcOf(form->Handle());
-  ForeignNext = reinterpret_cast<WNDPROC>(SetWindowLongA(
-      form->Handle(), GWL_WNDPROC, AsLong(reinterpret_cast<void*>(ForeignWndProc))));
+  ForeignNext = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(form->Handle(), GWL_WNDPROC, AsLong(reinterpret_cast<void*>(ForeignWndProc))));
   ASSERT_EQ(AsLong(reinterpret_cast<void*>(ForeignNext)), formWndProc);
   const LONG foreign = AsLong(reinterpret_cast<void*>(ForeignWndProc));
 

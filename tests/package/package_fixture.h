@@ -41,11 +41,15 @@ struct PeImports {
 
 inline PeImports ReadImports(const std::string& file) {
   PeImports out;
-  auto at = [&](size_t offset, size_t size) { return offset + size <= file.size() ? file.data() + offset : nullptr; };
+  auto at = [&](size_t offset, size_t size) {
+    return offset + size <= file.size() ? file.data() + offset : nullptr;
+  };
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return out;
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS32)));
-  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+  auto nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS32)));
+  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE ||
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
     return out;
   auto sections = IMAGE_FIRST_SECTION(nt);
   int count = nt->FileHeader.NumberOfSections;
@@ -65,14 +69,16 @@ inline PeImports ReadImports(const std::string& file) {
   const IMAGE_DATA_DIRECTORY* dirs = nt->OptionalHeader.DataDirectory;
   if (DWORD rva = dirs[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress) {
     for (size_t off = offsetOf(rva); off; off += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-      auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(off, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+      auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+          at(off, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
       if (!d || !d->Name) break;
       out.Dlls.push_back(text(d->Name));
       DWORD thunks = d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk;
       for (size_t t = offsetOf(thunks); t; t += 4) {
         auto entry = reinterpret_cast<const DWORD*>(at(t, 4));
         if (!entry || !*entry) break;
-        if (!(*entry & IMAGE_ORDINAL_FLAG32)) out.Functions.push_back(text(*entry + 2));  // after the hint
+        if (!(*entry & IMAGE_ORDINAL_FLAG32))
+          out.Functions.push_back(text(*entry + 2));  // after the hint
       }
     }
   }
@@ -116,8 +122,10 @@ inline ProgramRun RunProgram(const AnsiString& commandLine) {
   GetTempFileNameA(dir, "dve", 0, errName);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   const DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE out = CreateFileA(outName, access, share, &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  HANDLE err = CreateFileA(errName, access, share, &inherit, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE out = CreateFileA(outName, access, share, &inherit, CREATE_ALWAYS,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE err = CreateFileA(errName, access, share, &inherit, CREATE_ALWAYS,
+                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -126,7 +134,8 @@ inline ProgramRun RunProgram(const AnsiString& commandLine) {
   si.hStdError = err;
   PROCESS_INFORMATION pi = {};
   std::string cmd = commandLine.c_str();
-  if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, BinDir().c_str(), &si, &pi)) {
+  if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, BinDir().c_str(), &si,
+                     &pi)) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     GetExitCodeProcess(pi.hProcess, &run.ExitCode);
     CloseHandle(pi.hThread);

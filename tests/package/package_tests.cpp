@@ -28,7 +28,8 @@ std::vector<std::string> ClassNames(const TPalettePage& page) {
 // The package opened as data: its resources without its code.
 class PackageData {
  public:
-  PackageData() : module_(LoadLibraryExA(PackagePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+  PackageData()
+      : module_(LoadLibraryExA(PackagePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
   ~PackageData() {
     if (module_) FreeLibrary(module_);
   }
@@ -95,8 +96,9 @@ TEST(PackageTest, RegisterPutsTDrevikThenTGLICDListOnPageOstrimAndNothingElse) {
   for (TClass c : palette[0].Classes) {
     SCOPED_TRACE(c->Name);
     HMODULE owner = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<const char*>(c), &owner);
+    GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<const char*>(c), &owner);
     EXPECT_EQ(owner, m);
     EXPECT_FALSE(data.Resource(AnsiUpperCase(c->Name).c_str(), RT_BITMAP).empty());
   }
@@ -116,9 +118,12 @@ TEST(PackageTest, PaletteBitmapsAre24By24In16ColoursAndDrawn) {
   std::set<std::string> names;
   EnumResourceNamesA(data.Module(), RT_BITMAP, CollectName, reinterpret_cast<LONG_PTR>(&names));
   EXPECT_EQ(names, (std::set<std::string>{"TDREVIK", "TGLICDLIST"}));
-  const struct { const char* Name; const char* File; } bitmaps[] = {
-    {"TDREVIK", "tdrevik.bmp"},
-    {"TGLICDLIST", "tglicdlist.bmp"},
+  const struct {
+    const char* Name;
+    const char* File;
+  } bitmaps[] = {
+      {"TDREVIK", "tdrevik.bmp"},
+      {"TGLICDLIST", "tglicdlist.bmp"},
   };
   std::vector<std::string> pixels;
   for (const auto& b : bitmaps) {
@@ -193,16 +198,17 @@ TEST(PackageTest, VersionResourceIs1000WithEmptyCompanyDescriptionAndProduct) {
   EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
 
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &len));
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &len));
   ASSERT_GE(len, 4u);
   char prefix[64];
   wsprintfA(prefix, "\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
-  const struct { const char* Name; const char* Value; } strings[] = {
-    {"CompanyName", ""},
-    {"FileDescription", ""},
-    {"ProductName", ""},
-    {"FileVersion", "1.0.0.0"},
-    {"ProductVersion", "1.0.0.0"},
+  const struct {
+    const char* Name;
+    const char* Value;
+  } strings[] = {
+      {"CompanyName", ""},        {"FileDescription", ""},       {"ProductName", ""},
+      {"FileVersion", "1.0.0.0"}, {"ProductVersion", "1.0.0.0"},
   };
   for (const auto& s : strings) {
     SCOPED_TRACE(s.Name);
@@ -231,7 +237,8 @@ TEST(PackageTest, ImportTableNamesNoOpenGLLibraryNorEntry) {
             imports.Functions.end());
   // No GL or WGL entry is taken by name from any library.
   for (const std::string& fn : imports.Functions) {
-    bool gl = fn.size() > 2 && fn.compare(0, 2, "gl") == 0 && std::isupper(static_cast<unsigned char>(fn[2]));
+    bool gl = fn.size() > 2 && fn.compare(0, 2, "gl") == 0 &&
+              std::isupper(static_cast<unsigned char>(fn[2]));
     bool wgl = fn.compare(0, 3, "wgl") == 0;
     EXPECT_FALSE(gl || wgl) << fn;
   }

@@ -25,7 +25,8 @@ void PrintState(const char* when) {
   bool props = GetPropA(form, "DrevikSubclass") || GetPropA(form, "DrevikOldWndProc");
   std::printf("%s clip: %ld %ld %ld %ld\n", when, clip.left, clip.top, clip.right, clip.bottom);
   std::printf("%s acceleration: %d\n", when, mouse[2]);
-  std::printf("%s form window procedure: %08lx\n", when, static_cast<unsigned long>(GetWindowLongA(form, GWL_WNDPROC)));
+  std::printf("%s form window procedure: %08lx\n", when,
+              static_cast<unsigned long>(GetWindowLongA(form, GWL_WNDPROC)));
   std::printf("%s form properties: %s\n", when, props ? "set" : "none");
   std::printf("%s package: %s\n", when, GetModuleHandleA("Drevik.dll") ? "loaded" : "unloaded");
 }
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
       ExitProcess(0);
     }
 
-    if (how == "--freelibrary") FreeLibrary(Package);
-    else UnloadPackage(Package);
+    if (how == "--freelibrary")
+      FreeLibrary(Package);
+    else
+      UnloadPackage(Package);
     PrintState("after");
   } catch (const std::exception& e) {
     std::printf("error: %s\n", e.what());

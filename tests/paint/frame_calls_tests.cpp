@@ -20,8 +20,8 @@ class ImportCounter {
   explicit ImportCounter(const std::vector<HMODULE>& Modules) {
     std::vector<IMAGE_THUNK_DATA32*> found;
     for (HMODULE m : Modules) Collect(m, found);
-    stubs_ = static_cast<Stub*>(
-        VirtualAlloc(nullptr, found.size() * sizeof(Stub), MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
+    stubs_ = static_cast<Stub*>(VirtualAlloc(nullptr, found.size() * sizeof(Stub),
+                                             MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
     if (!stubs_) return;
     for (size_t i = 0; i < found.size(); i++) {
       Stub& s = stubs_[i];
@@ -69,9 +69,12 @@ class ImportCounter {
 
   void Collect(HMODULE Module, std::vector<IMAGE_THUNK_DATA32*>& Found) {
     auto base = reinterpret_cast<unsigned char*>(Module);
-    auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; imp++) {
+    auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(
+        base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         imp->Name; imp++) {
       const char* dll = reinterpret_cast<const char*>(base + imp->Name);
       if (lstrcmpiA(dll, "user32.dll") != 0 && lstrcmpiA(dll, "gdi32.dll") != 0) continue;
       auto names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->OriginalFirstThunk);
@@ -128,7 +131,8 @@ TEST(FrameCalls, AControlFrameMakesExactlyTheUser32AndGdi32CallsOfARawLoopFrame)
     ASSERT_TRUE(control.MakeCurrent());
     std::map<std::string, int> controlFrame, rawFrame;
     {
-      ImportCounter counter({GetModuleHandleA(nullptr), GetModuleHandleA("vcl35.dll"), GetModuleHandleA("Drevik.dll")});
+      ImportCounter counter({GetModuleHandleA(nullptr), GetModuleHandleA("vcl35.dll"),
+                             GetModuleHandleA("Drevik.dll")});
       ASSERT_GT(counter.Watched(), 0u);
       paint::PumpFrame(control.Handle());
       controlFrame = counter.Take();
@@ -136,7 +140,8 @@ TEST(FrameCalls, AControlFrameMakesExactlyTheUser32AndGdi32CallsOfARawLoopFrame)
     ASSERT_TRUE(raw.MakeCurrent());
     const int paints = raw.Paints();
     {
-      ImportCounter counter({GetModuleHandleA(nullptr), GetModuleHandleA("vcl35.dll"), GetModuleHandleA("Drevik.dll")});
+      ImportCounter counter({GetModuleHandleA(nullptr), GetModuleHandleA("vcl35.dll"),
+                             GetModuleHandleA("Drevik.dll")});
       paint::PumpFrame(raw.Handle());
       rawFrame = counter.Take();
     }
@@ -146,7 +151,8 @@ TEST(FrameCalls, AControlFrameMakesExactlyTheUser32AndGdi32CallsOfARawLoopFrame)
     EXPECT_EQ(rawFrame["user32.dll!BeginPaint"], 1);
     EXPECT_EQ(rawFrame["user32.dll!EndPaint"], 1);
     EXPECT_EQ(rawFrame["gdi32.dll!SwapBuffers"], 1);
-    EXPECT_EQ(controlFrame, rawFrame) << "TDrevik's frame:\n" << Show(controlFrame) << "raw loop's frame:\n"
+    EXPECT_EQ(controlFrame, rawFrame) << "TDrevik's frame:\n"
+                                      << Show(controlFrame) << "raw loop's frame:\n"
                                       << Show(rawFrame);
   }
 }

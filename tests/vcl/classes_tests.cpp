@@ -104,7 +104,8 @@ TEST(ComponentTest, NamesAreIdentifiersAndUniqueAmongSiblings) {
   auto* b = new TComponent(&owner);
   a->SetName("Drevik1");
   EXPECT_THROW(b->SetName("drevik1"), EComponentError);  // case ignored
-  for (const char* bad : {"1abc", "a b", "a-b", "ä"}) EXPECT_THROW(b->SetName(bad), EComponentError) << bad;
+  for (const char* bad : {"1abc", "a b", "a-b", "ä"})
+    EXPECT_THROW(b->SetName(bad), EComponentError) << bad;
   EXPECT_EQ(b->Name(), "");
   b->SetName("Drevik2");
   EXPECT_EQ(owner.FindComponent("DREVIK2"), b);
@@ -152,8 +153,14 @@ struct Listener {
   int Calls = 0;
   TObject* LastSender = nullptr;
   AnsiString LastText;
-  void Notify(TObject* Sender) { ++Calls; LastSender = Sender; }
-  void Error(TObject* Sender, const AnsiString& Text) { LastSender = Sender; LastText = Text; }
+  void Notify(TObject* Sender) {
+    ++Calls;
+    LastSender = Sender;
+  }
+  void Error(TObject* Sender, const AnsiString& Text) {
+    LastSender = Sender;
+    LastText = Text;
+  }
 };
 VCL_EVENT_TYPE(TTextEvent, TObject* Sender, AnsiString Text)
 }  // namespace
@@ -205,7 +212,8 @@ TEST(PaletteTest, PagesAndClassesKeepTheirRegistrationOrder) {
   ClearPalette();
   RegisterComponents("Ostrim", {TProbe::StaticClass(), TComponent::StaticClass()});
   RegisterComponents("Other", {TWinControl::StaticClass()});
-  RegisterComponents("ostrim", {TProbe::StaticClass(), TForm::StaticClass()});  // same page, no duplicate
+  RegisterComponents("ostrim",
+                     {TProbe::StaticClass(), TForm::StaticClass()});  // same page, no duplicate
   std::vector<TPalettePage> palette = GetPalette();
   ASSERT_EQ(palette.size(), 2u);
   EXPECT_EQ(palette[0].Name, "Ostrim");

@@ -28,7 +28,7 @@ class TRecorder : public TWinControl {
   }
   int Count(UINT msg) const { return int(std::count(Messages.begin(), Messages.end(), msg)); }
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override {
     inherited::CreateParams(Params);
     Params.WindowClass.style |= CS_OWNDC;
@@ -37,7 +37,7 @@ protected:
 };
 
 class ControlsTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Form = new TForm(nullptr);
     Form->SetCaption("VCL35 test");
@@ -133,7 +133,8 @@ TEST_F(ControlsTest, ASubclassedWindowForwardsThroughCallWindowProcToWndProc) {
   c->SetParent(Form);
   HWND wnd = c->Handle();
   SubclassCalls = 0;
-  SavedProc = reinterpret_cast<WNDPROC>(SetWindowLongA(wnd, GWL_WNDPROC, reinterpret_cast<LONG>(CountingProc)));
+  SavedProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(wnd, GWL_WNDPROC, reinterpret_cast<LONG>(CountingProc)));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(SavedProc), VclWindowProc);
   EXPECT_EQ(SendMessageA(wnd, WM_USER + 1, 5, 6), 11);
   EXPECT_EQ(SubclassCalls, 1);
@@ -208,15 +209,16 @@ TEST_F(ControlsTest, ExceptionsInWndProcGoToTheApplicationNotThroughWin32) {
 }
 
 TEST_F(ControlsTest, AlignLaysOutChildrenInTheClientArea) {
-  struct Case { TAlign Align; int W, H; TRect Expected; };
+  struct Case {
+    TAlign Align;
+    int W, H;
+    TRect Expected;
+  };
   // Client 400 x 300: top 20 high, bottom 30 high, left 50 wide, right 60 wide, client rest.
   const Case cases[] = {
-    {alTop, 10, 20, TRect(0, 0, 400, 20)},
-    {alBottom, 10, 30, TRect(0, 270, 400, 300)},
-    {alLeft, 50, 10, TRect(0, 20, 50, 270)},
-    {alRight, 60, 10, TRect(340, 20, 400, 270)},
-    {alClient, 10, 10, TRect(50, 20, 340, 270)},
-    {alNone, 33, 44, TRect(5, 6, 38, 50)},
+      {alTop, 10, 20, TRect(0, 0, 400, 20)},       {alBottom, 10, 30, TRect(0, 270, 400, 300)},
+      {alLeft, 50, 10, TRect(0, 20, 50, 270)},     {alRight, 60, 10, TRect(340, 20, 400, 270)},
+      {alClient, 10, 10, TRect(50, 20, 340, 270)}, {alNone, 33, 44, TRect(5, 6, 38, 50)},
   };
   // Declared in reverse so the layout order, not the child order, decides.
   std::vector<TWinControl*> children;
@@ -290,7 +292,9 @@ TEST_F(ControlsTest, VisibleShowsAndHidesTheWindow) {
 TEST_F(ControlsTest, MouseMessagesFireTheMouseEvents) {
   struct Log {
     std::vector<AnsiString> Lines;
-    void Down(TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Add("down", s, b, sh, x, y); }
+    void Down(TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+      Add("down", s, b, sh, x, y);
+    }
     void Up(TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Add("up", s, b, sh, x, y); }
     void Move(TObject* s, TShiftState sh, int x, int y) { Add("move", s, mbLeft, sh, x, y); }
     void Add(const char* what, TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -304,7 +308,8 @@ TEST_F(ControlsTest, MouseMessagesFireTheMouseEvents) {
   c->SetOnMouseUp(Bind<&Log::Up>(&log));
   c->SetOnMouseMove(Bind<&Log::Move>(&log));
   HWND wnd = c->Handle();
-  const unsigned left = 1u << ssLeft, shift = 1u << ssShift, right = 1u << ssRight, ctrl = 1u << ssCtrl;
+  const unsigned left = 1u << ssLeft, shift = 1u << ssShift, right = 1u << ssRight,
+                 ctrl = 1u << ssCtrl;
   SendMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));
   SendMessageA(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(11, 21));
   SendMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(12, 22));
@@ -312,12 +317,12 @@ TEST_F(ControlsTest, MouseMessagesFireTheMouseEvents) {
   SendMessageA(wnd, WM_MBUTTONUP, 0, MAKELPARAM(1, 2));
   SendMessageA(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(0, 0));
   const AnsiString expected[] = {
-    FormatStr("down TRecorder 0 %x 10,20", left | shift),
-    FormatStr("move TRecorder 0 %x 11,21", left),
-    "up TRecorder 0 0 12,22",
-    FormatStr("down TRecorder 1 %x -3,5", right | ctrl),
-    "up TRecorder 2 0 1,2",
-    FormatStr("down TRecorder 0 %x 0,0", left | (1u << ssDouble)),
+      FormatStr("down TRecorder 0 %x 10,20", left | shift),
+      FormatStr("move TRecorder 0 %x 11,21", left),
+      "up TRecorder 0 0 12,22",
+      FormatStr("down TRecorder 1 %x -3,5", right | ctrl),
+      "up TRecorder 2 0 1,2",
+      FormatStr("down TRecorder 0 %x 0,0", left | (1u << ssDouble)),
   };
   ASSERT_EQ(log.Lines.size(), 6u);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(log.Lines[i], expected[i]);
@@ -415,7 +420,8 @@ TEST_F(ControlsTest, FormActivationAndCaption) {
 
 TEST(ApplicationTest, ExeNameIsTheRunningProgram) {
   ASSERT_NE(Application, nullptr);
-  EXPECT_TRUE(SameText(ExtractFileName(Application->ExeName), "vcl_tests.exe")) << Application->ExeName;
+  EXPECT_TRUE(SameText(ExtractFileName(Application->ExeName), "vcl_tests.exe"))
+      << Application->ExeName;
   EXPECT_NE(ExtractFilePath(Application->ExeName), "");
 }
 

@@ -56,7 +56,7 @@ class TTestWidget : public TWinControl {
   bool LoadedWhileLoading = false;
   AnsiString LabelWhenLoaded;
 
-private:
+ private:
   int FCount = 0;
   short FSmall = 32;
   bool FActive = true;
@@ -89,7 +89,8 @@ class TTestGadget : public TComponent {
   ~TTestGadget() override { --LiveParts; }
   AnsiString Title() const { return FTitle; }
   void SetTitle(const AnsiString& Value) { FTitle = Value; }
-private:
+
+ private:
   AnsiString FTitle = "untitled";
 };
 VCL_BEGIN_CLASS(TTestGadget)
@@ -115,10 +116,10 @@ VCL_DEFINE_CLASS(TTestForm)
 namespace {
 
 class FilerTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
-    RegisterClasses({TTestWidget::StaticClass(), TTestGadget::StaticClass(), TTestForm::StaticClass(),
-                     TForm::StaticClass()});
+    RegisterClasses({TTestWidget::StaticClass(), TTestGadget::StaticClass(),
+                     TTestForm::StaticClass(), TForm::StaticClass()});
   }
   void SetUp() override { LiveParts = 0; }
   void TearDown() override { EXPECT_EQ(LiveParts, 0) << "a component was left behind"; }
@@ -162,17 +163,20 @@ TEST_F(FilerTest, DefaultsAreLeftOutAndPropertiesWithoutOneAreAlwaysWritten) {
 
 TEST_F(FilerTest, EveryPropertyKindRoundTrips) {
   // Property, value as the file writes it. Every one differs from its default.
-  const struct { const char* Prop; const char* Text; } values[] = {
-    {"Count", "-7"},
-    {"Small", "-32768"},
-    {"Active", "False"},
-    {"Label", "'it''s'#13#10'two lines'#9'and a tab'"},
-    {"Tint", "clRed"},
-    {"Mode", "tmFast"},
-    {"Flags", "[tf1, tf9, tf12]"},
-    {"Limit", "100"},
-    {"Align", "alClient"},
-    {"Visible", "False"},
+  const struct {
+    const char* Prop;
+    const char* Text;
+  } values[] = {
+      {"Count", "-7"},
+      {"Small", "-32768"},
+      {"Active", "False"},
+      {"Label", "'it''s'#13#10'two lines'#9'and a tab'"},
+      {"Tint", "clRed"},
+      {"Mode", "tmFast"},
+      {"Flags", "[tf1, tf9, tf12]"},
+      {"Limit", "100"},
+      {"Align", "alClient"},
+      {"Visible", "False"},
   };
   TTestForm* form = NewForm();
   TTestWidget* w = NewWidget(form, form, "W1");
@@ -181,7 +185,8 @@ TEST_F(FilerTest, EveryPropertyKindRoundTrips) {
   w->FOnFail = Bind<&TTestForm::Fail>(form);
   EXPECT_EQ(w->Label(), "it's\r\ntwo lines\tand a tab");
   AnsiString text = ComponentToText(form);
-  for (const auto& v : values) EXPECT_TRUE(text.Pos(AnsiString("    ") + v.Prop + " = " + v.Text + "\r\n")) << v.Prop;
+  for (const auto& v : values)
+    EXPECT_TRUE(text.Pos(AnsiString("    ") + v.Prop + " = " + v.Text + "\r\n")) << v.Prop;
   EXPECT_TRUE(text.Pos("    OnPing = FormPing\r\n"));
   EXPECT_TRUE(text.Pos("    OnFail = FormFail\r\n"));
   delete form;
@@ -191,7 +196,8 @@ TEST_F(FilerTest, EveryPropertyKindRoundTrips) {
   EXPECT_EQ(back->Name(), "Form1");
   auto* w2 = dynamic_cast<TTestWidget*>(back->FindComponent("W1"));
   ASSERT_NE(w2, nullptr);
-  for (const auto& v : values) EXPECT_EQ(GetPropText(w2, GetPropInfo(w2, v.Prop)), v.Text) << v.Prop;
+  for (const auto& v : values)
+    EXPECT_EQ(GetPropText(w2, GetPropInfo(w2, v.Prop)), v.Text) << v.Prop;
   EXPECT_EQ(w2->Parent(), back);
   // The events are bound to the handlers of the form that was read.
   w2->FOnPing(w2);
@@ -261,7 +267,8 @@ TEST_F(FilerTest, ControlsSitInsideTheirParentsAndOtherComponentsAtTheRoot) {
   g->SetName("Gadget");
   g->SetTitle("drivers");
   AnsiString text = ComponentToText(form);
-  int panelAt = text.Pos("object Panel"), innerAt = text.Pos("    object Inner"), gadgetAt = text.Pos("  object Gadget");
+  int panelAt = text.Pos("object Panel"), innerAt = text.Pos("    object Inner"),
+      gadgetAt = text.Pos("  object Gadget");
   EXPECT_TRUE(panelAt && innerAt && gadgetAt);
   EXPECT_LT(panelAt, innerAt);
   EXPECT_LT(innerAt, gadgetAt);
@@ -283,7 +290,8 @@ TEST_F(FilerTest, ControlsSitInsideTheirParentsAndOtherComponentsAtTheRoot) {
 TEST_F(FilerTest, ComponentsReadUnderADesigningOwnerAreDesigning) {
   TComponent designer(nullptr);
   designer.SetDesigning(true);
-  TComponent* back = TextToComponent("object F: TTestForm\n object W: TTestWidget\n end\nend\n", &designer);
+  TComponent* back =
+      TextToComponent("object F: TTestForm\n object W: TTestWidget\n end\nend\n", &designer);
   EXPECT_EQ(back->Owner(), &designer);
   EXPECT_TRUE(back->ComponentState().Contains(csDesigning));
   EXPECT_TRUE(back->FindComponent("W")->ComponentState().Contains(csDesigning));
@@ -299,33 +307,67 @@ struct Malformed {
 };
 
 const Malformed MalformedFiles[] = {
-  {"unknown class", "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", 2, "class TNoSuchClass is not registered"},
-  {"unknown root class", "object F: TNoSuchForm\nend\n", 1, "TNoSuchForm is not registered"},
-  {"unknown property", "object F: TTestForm\n object W: TTestWidget\n  Colour = clRed\n end\nend\n", 3, "TTestWidget has no property Colour"},
-  {"bad integer", "object F: TTestForm\n object W: TTestWidget\n  Count = 12x\n end\nend\n", 3, "'12x' is not a valid value for Count"},
-  {"short out of range", "object F: TTestForm\n object W: TTestWidget\n  Small = 40000\n end\nend\n", 3, "outside -32768..32767"},
-  {"bad boolean", "object F: TTestForm\n object W: TTestWidget\n  Active = yes\n end\nend\n", 3, "'yes' is not a valid value for Active"},
-  {"bad enumeration", "object F: TTestForm\n object W: TTestWidget\n  Mode = tmWarp\n end\nend\n", 3, "'tmWarp' is not a valid value for Mode (TTestMode)"},
-  {"bad set member", "object F: TTestForm\n object W: TTestWidget\n  Flags = [tf1, tfX]\n end\nend\n", 3, "'tfX' is not a value of TTestFlag"},
-  {"set without brackets", "object F: TTestForm\n object W: TTestWidget\n  Flags = tf1\n end\nend\n", 3, "a set is written [a, b]"},
-  {"set with empty member", "object F: TTestForm\n object W: TTestWidget\n  Flags = [tf1,]\n end\nend\n", 3, "Flags"},
-  {"unterminated string", "object F: TTestForm\n object W: TTestWidget\n  Label = 'abc\n end\nend\n", 3, "a string is written 'text'"},
-  {"bad colour", "object F: TTestForm\n object W: TTestWidget\n  Tint = clPlaid\n end\nend\n", 3, "'clPlaid' is not a valid value for Tint"},
-  {"missing end", "object F: TTestForm\n  object W: TTestWidget\nend\n", 1, "has no matching 'end'"},
-  {"missing inner end", "object F: TTestForm\n  object W: TTestWidget\n", 2, "object TTestWidget has no matching 'end'"},
-  {"end without object", "end\n", 1, "'end' without an open object"},
-  {"text after the root", "object F: TTestForm\nend\nend\n", 3, "text after the end of the root object"},
-  {"unknown handler", "object F: TTestForm\n object W: TTestWidget\n  OnPing = NoSuchHandler\n end\nend\n", 3, "no handler named NoSuchHandler for OnPing"},
-  {"handler of another type", "object F: TTestForm\n object W: TTestWidget\n  OnPing = FormFail\n end\nend\n", 3, "handler FormFail does not fit OnPing"},
-  {"duplicate name", "object F: TTestForm\n object W: TTestWidget\n end\n object w: TTestGadget\n end\nend\n", 4, "a component named w already exists"},
-  {"control in a component", "object F: TTestForm\n object G: TTestGadget\n  object W: TTestWidget\n  end\n end\nend\n", 3, "cannot be placed inside TTestGadget"},
-  {"property first", "Count = 1\nobject F: TTestForm\nend\n", 1, "must begin with 'object'"},
-  {"not a property line", "object F: TTestForm\n  this is no property\nend\n", 2, "expected 'object', 'end' or 'Property = value'"},
-  {"property twice", "object F: TTestForm\n object W: TTestWidget\n  Count = 1\n  count = 2\n end\nend\n", 4, "property count is given twice"},
-  {"property without value", "object F: TTestForm\n  Caption =\nend\n", 2, "has no value"},
-  {"bad component name", "object F: TTestForm\n object 1W: TTestWidget\n end\nend\n", 2, "'1W' is not a valid component name"},
-  {"empty file", "\n  \n", 1, "holds no object"},
-  {"setter refuses", "object F: TTestForm\n object A: TTestWidget\n end\n object B: TTestWidget\n  Limit = 101\n end\nend\n", 5, "Limit must not exceed 100"},
+    {"unknown class", "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend\n", 2,
+     "class TNoSuchClass is not registered"},
+    {"unknown root class", "object F: TNoSuchForm\nend\n", 1, "TNoSuchForm is not registered"},
+    {"unknown property",
+     "object F: TTestForm\n object W: TTestWidget\n  Colour = clRed\n end\nend\n", 3,
+     "TTestWidget has no property Colour"},
+    {"bad integer", "object F: TTestForm\n object W: TTestWidget\n  Count = 12x\n end\nend\n", 3,
+     "'12x' is not a valid value for Count"},
+    {"short out of range",
+     "object F: TTestForm\n object W: TTestWidget\n  Small = 40000\n end\nend\n", 3,
+     "outside -32768..32767"},
+    {"bad boolean", "object F: TTestForm\n object W: TTestWidget\n  Active = yes\n end\nend\n", 3,
+     "'yes' is not a valid value for Active"},
+    {"bad enumeration", "object F: TTestForm\n object W: TTestWidget\n  Mode = tmWarp\n end\nend\n",
+     3, "'tmWarp' is not a valid value for Mode (TTestMode)"},
+    {"bad set member",
+     "object F: TTestForm\n object W: TTestWidget\n  Flags = [tf1, tfX]\n end\nend\n", 3,
+     "'tfX' is not a value of TTestFlag"},
+    {"set without brackets",
+     "object F: TTestForm\n object W: TTestWidget\n  Flags = tf1\n end\nend\n", 3,
+     "a set is written [a, b]"},
+    {"set with empty member",
+     "object F: TTestForm\n object W: TTestWidget\n  Flags = [tf1,]\n end\nend\n", 3, "Flags"},
+    {"unterminated string",
+     "object F: TTestForm\n object W: TTestWidget\n  Label = 'abc\n end\nend\n", 3,
+     "a string is written 'text'"},
+    {"bad colour", "object F: TTestForm\n object W: TTestWidget\n  Tint = clPlaid\n end\nend\n", 3,
+     "'clPlaid' is not a valid value for Tint"},
+    {"missing end", "object F: TTestForm\n  object W: TTestWidget\nend\n", 1,
+     "has no matching 'end'"},
+    {"missing inner end", "object F: TTestForm\n  object W: TTestWidget\n", 2,
+     "object TTestWidget has no matching 'end'"},
+    {"end without object", "end\n", 1, "'end' without an open object"},
+    {"text after the root", "object F: TTestForm\nend\nend\n", 3,
+     "text after the end of the root object"},
+    {"unknown handler",
+     "object F: TTestForm\n object W: TTestWidget\n  OnPing = NoSuchHandler\n end\nend\n", 3,
+     "no handler named NoSuchHandler for OnPing"},
+    {"handler of another type",
+     "object F: TTestForm\n object W: TTestWidget\n  OnPing = FormFail\n end\nend\n", 3,
+     "handler FormFail does not fit OnPing"},
+    {"duplicate name",
+     "object F: TTestForm\n object W: TTestWidget\n end\n object w: TTestGadget\n end\nend\n", 4,
+     "a component named w already exists"},
+    {"control in a component",
+     "object F: TTestForm\n object G: TTestGadget\n  object W: TTestWidget\n  end\n end\nend\n", 3,
+     "cannot be placed inside TTestGadget"},
+    {"property first", "Count = 1\nobject F: TTestForm\nend\n", 1, "must begin with 'object'"},
+    {"not a property line", "object F: TTestForm\n  this is no property\nend\n", 2,
+     "expected 'object', 'end' or 'Property = value'"},
+    {"property twice",
+     "object F: TTestForm\n object W: TTestWidget\n  Count = 1\n  count = 2\n end\nend\n", 4,
+     "property count is given twice"},
+    {"property without value", "object F: TTestForm\n  Caption =\nend\n", 2, "has no value"},
+    {"bad component name", "object F: TTestForm\n object 1W: TTestWidget\n end\nend\n", 2,
+     "'1W' is not a valid component name"},
+    {"empty file", "\n  \n", 1, "holds no object"},
+    {"setter refuses",
+     "object F: TTestForm\n object A: TTestWidget\n end\n object B: TTestWidget\n  Limit = 101\n "
+     "end\nend\n",
+     5, "Limit must not exceed 100"},
 };
 
 TEST_F(FilerTest, MalformedFilesNameTheLineAndLeaveNothingBuilt) {
@@ -379,7 +421,10 @@ TEST_F(FilerTest, AFailedReadIntoAFormLeavesTheFormAsItWas) {
     EXPECT_TRUE(e.Message.Pos("holds a TTestWidget, not a TTestForm")) << e.Message;
   }
   // A good file adds to the form.
-  TextIntoComponent("object Form1: TTestForm\n  Caption = 'After'\n  object New1: TTestWidget\n    Count = 3\n  end\nend\n", form);
+  TextIntoComponent(
+      "object Form1: TTestForm\n  Caption = 'After'\n  object New1: TTestWidget\n    Count = 3\n  "
+      "end\nend\n",
+      form);
   EXPECT_EQ(form->Caption(), "After");
   EXPECT_EQ(form->ComponentCount(), 2);
   EXPECT_EQ(keep->Parent(), form);
@@ -390,8 +435,10 @@ TEST_F(FilerTest, AFileOfABaseClassReadsIntoTheDerivedForm) {
   // The designer writes the form it designs as a TForm; the application reads it into its own
   // form class, whose handlers the file names.
   TTestForm* form = NewForm();
-  TextIntoComponent("object Form1: TForm\r\n  Caption = 'Designed'\r\n"
-                    "  object W1: TTestWidget\r\n    Count = 3\r\n  end\r\nend\r\n", form);
+  TextIntoComponent(
+      "object Form1: TForm\r\n  Caption = 'Designed'\r\n"
+      "  object W1: TTestWidget\r\n    Count = 3\r\n  end\r\nend\r\n",
+      form);
   EXPECT_EQ(form->Caption(), "Designed");
   ASSERT_EQ(form->ComponentCount(), 1);
   EXPECT_TRUE(SameText(form->Components(0)->Name(), "W1"));
@@ -435,7 +482,8 @@ TEST_F(FilerTest, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
     const char* Inner;
     bool Controls;
   };
-  for (const Kind& k : {Kind{"TTestForm", "TTestWidget", true}, Kind{"TTestGadget", "TTestGadget", false}}) {
+  for (const Kind& k :
+       {Kind{"TTestForm", "TTestWidget", true}, Kind{"TTestGadget", "TTestGadget", false}}) {
     for (const nested::Depth& d : nested::Depths) {
       SCOPED_TRACE(std::string(k.Inner) + ", " + d.What);
       TComponent holder(nullptr);
@@ -451,7 +499,8 @@ TEST_F(FilerTest, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
           for (TControl* c = dynamic_cast<TControl*>(innermost); c; c = c->Parent()) ++depth;
         EXPECT_EQ(depth, k.Controls ? d.Blocks + 1 : 1);  // the form itself counted once more
         AnsiString written = ComponentToText(root.get());
-        EXPECT_EQ(written.Pos(AnsiString("\n  object ") + nested::Innermost(d) + ":") > 0, !k.Controls);
+        EXPECT_EQ(written.Pos(AnsiString("\n  object ") + nested::Innermost(d) + ":") > 0,
+                  !k.Controls);
         std::unique_ptr<TComponent> back(TextToComponent(written));
         EXPECT_EQ(ComponentToText(back.get()), written);
       } else {
@@ -460,8 +509,9 @@ TEST_F(FilerTest, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
           ADD_FAILURE() << "no error";
         } catch (const EFormFileError& e) {
           EXPECT_EQ(e.Line, FormFileNestingLimit);
-          EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object " + k.Inner +
-                                    " would nest " + IntToStr(FormFileNestingLimit) + " deep"))
+          EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object " +
+                                    k.Inner + " would nest " + IntToStr(FormFileNestingLimit) +
+                                    " deep"))
               << e.Message;
         }
         EXPECT_EQ(holder.ComponentCount(), 0);
@@ -510,7 +560,8 @@ TEST_F(FilerTest, ATreeNestedToTheLimitIsNotWritten) {
     ComponentToText(form);
     ADD_FAILURE() << "no error";
   } catch (const EFilerError& e) {
-    EXPECT_TRUE(e.Message.Pos("Cannot write TTestWidget TooDeep: nested " + IntToStr(FormFileNestingLimit) + " deep"))
+    EXPECT_TRUE(e.Message.Pos("Cannot write TTestWidget TooDeep: nested " +
+                              IntToStr(FormFileNestingLimit) + " deep"))
         << e.Message;
   }
   EXPECT_THROW(WriteComponentFile(path, form), EFilerError);
@@ -522,9 +573,9 @@ TEST_F(FilerTest, PropertyListsIncludeInheritedOnesAndRedeclaredNamesReplaceThem
   std::vector<const TPropInfo*> props = GetPropList(TTestWidget::StaticClass());
   std::vector<std::string> names;
   for (const TPropInfo* p : props) names.push_back(p->Name);
-  const std::vector<std::string> expected = {"Tag", "Left", "Top", "Width", "Height", "Count", "Small",
-                                             "Active", "Label", "Tint", "Mode", "Flags", "Limit",
-                                             "Align", "Visible", "OnPing", "OnFail"};
+  const std::vector<std::string> expected = {
+      "Tag",  "Left", "Top",   "Width", "Height", "Count",   "Small",  "Active", "Label",
+      "Tint", "Mode", "Flags", "Limit", "Align",  "Visible", "OnPing", "OnFail"};
   EXPECT_EQ(names, expected);
   const TPropInfo* small = GetPropInfo(TTestWidget::StaticClass(), "small");
   ASSERT_NE(small, nullptr);

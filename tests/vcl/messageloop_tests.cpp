@@ -52,7 +52,7 @@ struct Ticks {
 };
 
 class MessageLoopTest : public ::testing::Test {
-protected:
+ protected:
   TComponent Owner{nullptr};
   Ticks T;
   static bool Run(UINT Ms) {
@@ -95,7 +95,10 @@ TEST_F(MessageLoopTest, TimerFiresOnTimerThroughTheMessageLoop) {
 }
 
 TEST_F(MessageLoopTest, NoTimerRunsUnlessEnabledWithAnIntervalAndAHandlerOutsideTheDesigner) {
-  struct Case { const char* Name; void (*Setup)(TTimer*, TComponent* Owner); };
+  struct Case {
+    const char* Name;
+    void (*Setup)(TTimer*, TComponent* Owner);
+  };
   const Case cases[] = {
       {"Enabled false", [](TTimer* t, TComponent*) { t->SetEnabled(false); }},
       {"Interval 0", [](TTimer* t, TComponent*) { t->SetInterval(0); }},
@@ -117,7 +120,9 @@ TEST_F(MessageLoopTest, NoTimerRunsUnlessEnabledWithAnIntervalAndAHandlerOutside
 }
 
 TEST_F(MessageLoopTest, EnabledFalseStopsARunningTimerAndTrueStartsItAgain) {
-  T.Also = [](Ticks& t) { if (t.Calls == 1) t.Timer->SetEnabled(false); };
+  T.Also = [](Ticks& t) {
+    if (t.Calls == 1) t.Timer->SetEnabled(false);
+  };
   NewTimer(5);
   EXPECT_FALSE(Run(150));
   EXPECT_EQ(T.Calls, 1);
@@ -187,13 +192,14 @@ VCL_DEFINE_CLASS(TTimerHolder)
 TEST_F(MessageLoopTest, ATimerReadFromAFormFileRunsOnceLoaded) {
   TTimerHolder holder(nullptr);
   holder.PublishMethod<TNotifyEvent>("HolderTick", Bind<&Ticks::Tick>(&T));
-  TextIntoComponent("object Holder: TTimerHolder\r\n"
-                    "  object Timer1: TTimer\r\n"
-                    "    Interval = 10\r\n"
-                    "    OnTimer = HolderTick\r\n"
-                    "  end\r\n"
-                    "end\r\n",
-                    &holder);
+  TextIntoComponent(
+      "object Holder: TTimerHolder\r\n"
+      "  object Timer1: TTimer\r\n"
+      "    Interval = 10\r\n"
+      "    OnTimer = HolderTick\r\n"
+      "  end\r\n"
+      "end\r\n",
+      &holder);
   auto* t = dynamic_cast<TTimer*>(holder.FindComponent("Timer1"));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Interval(), 10u);
@@ -276,7 +282,10 @@ TEST_F(MessageLoopTest, OnIdleFiresWhenTheQueueHasRunEmpty) {
 TEST_F(MessageLoopTest, OnIdleDoneTrueWaitsForTheNextMessageAndFalseCallsAgain) {
   // Over 200 ms with no message but the watchdog's: a waiting loop idles once or twice, a
   // spinning one many times, and keeps dispatching (the watchdog still ends it).
-  struct Case { bool Done; int Min, Max; };
+  struct Case {
+    bool Done;
+    int Min, Max;
+  };
   for (const Case& c : {Case{true, 1, 3}, Case{false, 100, 1 << 30}}) {
     SCOPED_TRACE(c.Done ? "Done true" : "Done false");
     TApplication app(nullptr);

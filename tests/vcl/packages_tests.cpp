@@ -105,12 +105,17 @@ TEST(PackageTest, FailuresNameTheCauseAndLeaveNothingLoaded) {
   FILE* f = std::fopen(text.c_str(), "wb");
   std::fputs("this is not a DLL", f);
   std::fclose(f);
-  const struct { const char* What; AnsiString File; const char* Fragment; } cases[] = {
-    {"missing required package", "vcltest_pkg_missing.dll", "requires package vcltest_no_such_package, which cannot be found"},
-    {"not a package", "vcltest_pkg_plain.dll", "is not a package"},
-    {"not a DLL", text, "not a DLL"},
-    {"no such file", "vcltest_no_such_file.dll", "Cannot find package vcltest_no_such_file.dll"},
-    {"initialization fails", "vcltest_pkg_badinit.dll", "the test package refuses to start"},
+  const struct {
+    const char* What;
+    AnsiString File;
+    const char* Fragment;
+  } cases[] = {
+      {"missing required package", "vcltest_pkg_missing.dll",
+       "requires package vcltest_no_such_package, which cannot be found"},
+      {"not a package", "vcltest_pkg_plain.dll", "is not a package"},
+      {"not a DLL", text, "not a DLL"},
+      {"no such file", "vcltest_no_such_file.dll", "Cannot find package vcltest_no_such_file.dll"},
+      {"initialization fails", "vcltest_pkg_badinit.dll", "the test package refuses to start"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

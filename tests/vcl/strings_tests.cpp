@@ -36,16 +36,21 @@ TEST(AnsiStringTest, ConcatenationAndComparison) {
 }
 
 TEST(PathTest, DirectoryRunsUpToTheLastBackslashOrColon) {
-  const struct { const char* Name; const char* Path; const char* File; const char* Ext; } cases[] = {
-    {"C:\\APP\\glx.dll", "C:\\APP\\", "glx.dll", ".dll"},
-    {"C:\\APP\\\\*.dll", "C:\\APP\\\\", "*.dll", ".dll"},
-    {"C:glx.dll", "C:", "glx.dll", ".dll"},
-    {"glx.dll", "", "glx.dll", ".dll"},
-    {"C:\\APP\\", "C:\\APP\\", "", ""},
-    {"\\\\srv\\share\\a.b.c", "\\\\srv\\share\\", "a.b.c", ".c"},
-    {"dir/sub/x.dll", "", "dir/sub/x.dll", ".dll"},  // '/' is not a delimiter
-    {"C:\\dir.d\\file", "C:\\dir.d\\", "file", ""},
-    {"", "", "", ""},
+  const struct {
+    const char* Name;
+    const char* Path;
+    const char* File;
+    const char* Ext;
+  } cases[] = {
+      {"C:\\APP\\glx.dll", "C:\\APP\\", "glx.dll", ".dll"},
+      {"C:\\APP\\\\*.dll", "C:\\APP\\\\", "*.dll", ".dll"},
+      {"C:glx.dll", "C:", "glx.dll", ".dll"},
+      {"glx.dll", "", "glx.dll", ".dll"},
+      {"C:\\APP\\", "C:\\APP\\", "", ""},
+      {"\\\\srv\\share\\a.b.c", "\\\\srv\\share\\", "a.b.c", ".c"},
+      {"dir/sub/x.dll", "", "dir/sub/x.dll", ".dll"},  // '/' is not a delimiter
+      {"C:\\dir.d\\file", "C:\\dir.d\\", "file", ""},
+      {"", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -86,9 +91,12 @@ TEST(ColorTest, SystemColorsGoThroughGetSysColor) {
   EXPECT_EQ(ColorToRGB(clWhite), 0xFFFFFF);
   EXPECT_EQ(ColorToRGB(static_cast<TColor>(0x00123456)), 0x00123456);
   EXPECT_EQ(ColorToRGB(clNone), 0x1FFFFFFF);
-  const struct { TColor Color; int Index; } sys[] = {
-    {clBtnFace, COLOR_BTNFACE}, {clWindow, COLOR_WINDOW}, {clHighlight, COLOR_HIGHLIGHT},
-    {clWindowText, COLOR_WINDOWTEXT}, {clInfoBk, COLOR_INFOBK},
+  const struct {
+    TColor Color;
+    int Index;
+  } sys[] = {
+      {clBtnFace, COLOR_BTNFACE},       {clWindow, COLOR_WINDOW}, {clHighlight, COLOR_HIGHLIGHT},
+      {clWindowText, COLOR_WINDOWTEXT}, {clInfoBk, COLOR_INFOBK},
   };
   for (const auto& s : sys) {
     EXPECT_EQ(static_cast<unsigned int>(s.Color), 0x80000000u | s.Index);
@@ -97,7 +105,11 @@ TEST(ColorTest, SystemColorsGoThroughGetSysColor) {
 }
 
 TEST(ColorTest, NamesAndHexRoundTrip) {
-  const TColor colors[] = {clBlack, clRed, clNone, clBtnFace, static_cast<TColor>(0x00804020),
+  const TColor colors[] = {clBlack,
+                           clRed,
+                           clNone,
+                           clBtnFace,
+                           static_cast<TColor>(0x00804020),
                            static_cast<TColor>(0x80000000)};
   for (TColor c : colors) EXPECT_EQ(StringToColor(ColorToString(c)), c) << ColorToString(c);
   EXPECT_EQ(ColorToString(clRed), "clRed");

@@ -29,8 +29,9 @@ AnsiString LoadedOpenGLLibraries() {
 
 HMODULE ModuleOf(const void* address) {
   HMODULE m = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     static_cast<const char*>(address), &m);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<const char*>(address), &m);
   return m;
 }
 
@@ -69,8 +70,10 @@ void ReportProperties(TComponent* c) {
   std::printf("properties of %s: %s\n", c->Name().c_str(), c->ClassName().c_str());
   for (const TPropInfo* p : GetPropList(c->ClassType())) {
     AnsiString value = GetPropText(c, p);
-    if (p->Kind == tkMethod) value = p->GetMethod(c).Code ? "(handler)" : "(no handler)";
-    else if (p->Kind == tkClass && value.IsEmpty()) value = "(none)";
+    if (p->Kind == tkMethod)
+      value = p->GetMethod(c).Code ? "(handler)" : "(no handler)";
+    else if (p->Kind == tkClass && value.IsEmpty())
+      value = "(none)";
     std::printf("  %s = %s\n", p->Name, value.c_str());
   }
 }
@@ -84,7 +87,8 @@ void ReportDriver(TComponent* c) {
   if (!prop || prop->Kind != tkString || !control) return;
   AnsiString driver = prop->GetStr(c);
   if (!GetModuleHandleA(driver.c_str())) {
-    std::printf("%s: driver %s not loaded, so no rendering context\n", c->Name().c_str(), driver.c_str());
+    std::printf("%s: driver %s not loaded, so no rendering context\n", c->Name().c_str(),
+                driver.c_str());
     return;
   }
   HDC dc = GetDC(control->Handle());
@@ -142,7 +146,8 @@ int Run(const AnsiString& packageFile, const AnsiString& formFile, bool designin
                   StateText(c).c_str(), control->Left(), control->Top(), control->Width(),
                   control->Height());
     } else {
-      std::printf("placed %s: %s, %s, non-visual\n", c->Name().c_str(), cls->Name, StateText(c).c_str());
+      std::printf("placed %s: %s, %s, non-visual\n", c->Name().c_str(), cls->Name,
+                  StateText(c).c_str());
     }
   }
 
@@ -187,8 +192,10 @@ int main(int argc, char** argv) {
   std::vector<AnsiString> files;
   bool designing = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--run") == 0) designing = false;
-    else files.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--run") == 0)
+      designing = false;
+    else
+      files.push_back(argv[i]);
   }
   if (files.empty() || files.size() > 2) {
     std::fprintf(stderr, "usage: drevik_designer PACKAGE [FORMFILE] [--run]\n");

@@ -158,8 +158,10 @@ void TComponent::SetDesigning(bool Value, bool Recursive) {
 }
 
 void TComponent::SetStateFlag(TComponentStateFlag Flag, bool On) {
-  if (On) FComponentState << Flag;
-  else FComponentState >> Flag;
+  if (On)
+    FComponentState << Flag;
+  else
+    FComponentState >> Flag;
 }
 
 TComponent* TComponent::Components(int Index) const {
@@ -198,15 +200,24 @@ void TComponent::DestroyComponents() {
 
 void TComponent::Loaded() { FComponentState >> csLoading; }
 
-void TComponent::DefineMethod(const AnsiString& Name, const TMethod& Method, const char* EventType) {
+void TComponent::DefineMethod(const AnsiString& Name, const TMethod& Method,
+                              const char* EventType) {
   for (MethodEntry& e : FMethods)
-    if (SameText(e.Name, Name)) { e.Method = Method; e.EventType = EventType; return; }
+    if (SameText(e.Name, Name)) {
+      e.Method = Method;
+      e.EventType = EventType;
+      return;
+    }
   FMethods.push_back(MethodEntry{Name, Method, EventType});
 }
 
 bool TComponent::FindMethod(const AnsiString& Name, TMethod& Method, const char*& EventType) const {
   for (const MethodEntry& e : FMethods)
-    if (SameText(e.Name, Name)) { Method = e.Method; EventType = e.EventType; return true; }
+    if (SameText(e.Name, Name)) {
+      Method = e.Method;
+      EventType = e.EventType;
+      return true;
+    }
   EventType = nullptr;
   return false;
 }
@@ -236,7 +247,10 @@ void RegisterClass(TClass AClass) {
   for (TClass& c : reg) {
     if (c == AClass) return;
     // A class of the same name (a package loaded again) replaces the old entry.
-    if (SameText(c->Name, AClass->Name)) { c = AClass; return; }
+    if (SameText(c->Name, AClass->Name)) {
+      c = AClass;
+      return;
+    }
   }
   reg.push_back(AClass);
 }
@@ -293,8 +307,9 @@ void ClearPalette() { Palette().clear(); }
 
 static HMODULE ModuleOf(const void* address) {
   HMODULE m = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     static_cast<LPCSTR>(address), &m);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(address), &m);
   return m;
 }
 

@@ -23,13 +23,21 @@ TWinControl* CreationControl = nullptr;
 
 HINSTANCE VclInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
-struct MouseMessage { UINT Msg; TMouseButton Button; enum { Down, Double, Up } Kind; };
+struct MouseMessage {
+  UINT Msg;
+  TMouseButton Button;
+  enum { Down, Double, Up } Kind;
+};
 const MouseMessage MouseMessages[] = {
-  {WM_LBUTTONDOWN, mbLeft, MouseMessage::Down},   {WM_LBUTTONDBLCLK, mbLeft, MouseMessage::Double},
-  {WM_LBUTTONUP, mbLeft, MouseMessage::Up},       {WM_RBUTTONDOWN, mbRight, MouseMessage::Down},
-  {WM_RBUTTONDBLCLK, mbRight, MouseMessage::Double}, {WM_RBUTTONUP, mbRight, MouseMessage::Up},
-  {WM_MBUTTONDOWN, mbMiddle, MouseMessage::Down}, {WM_MBUTTONDBLCLK, mbMiddle, MouseMessage::Double},
-  {WM_MBUTTONUP, mbMiddle, MouseMessage::Up},
+    {WM_LBUTTONDOWN, mbLeft, MouseMessage::Down},
+    {WM_LBUTTONDBLCLK, mbLeft, MouseMessage::Double},
+    {WM_LBUTTONUP, mbLeft, MouseMessage::Up},
+    {WM_RBUTTONDOWN, mbRight, MouseMessage::Down},
+    {WM_RBUTTONDBLCLK, mbRight, MouseMessage::Double},
+    {WM_RBUTTONUP, mbRight, MouseMessage::Up},
+    {WM_MBUTTONDOWN, mbMiddle, MouseMessage::Down},
+    {WM_MBUTTONDBLCLK, mbMiddle, MouseMessage::Double},
+    {WM_MBUTTONUP, mbMiddle, MouseMessage::Up},
 };
 
 TShiftState ShiftFromKeys(WPARAM keys) {
@@ -186,7 +194,8 @@ void TWinControl::CreateHandle() {
 void TWinControl::CreateParams(TCreateParams& Params) {
   std::memset(&Params, 0, sizeof Params);
   Params.Caption = "";
-  Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS | ((FParent || FParentWindow) ? WS_CHILD : WS_POPUP);
+  Params.Style =
+      WS_CLIPCHILDREN | WS_CLIPSIBLINGS | ((FParent || FParentWindow) ? WS_CHILD : WS_POPUP);
   if (FVisible) Params.Style |= WS_VISIBLE;
   if (FTabStop) Params.Style |= WS_TABSTOP;
   Params.X = FLeft;
@@ -214,7 +223,8 @@ void TWinControl::CreateWnd() {
     wc.lpfnWndProc = VclWindowProc;
     wc.lpszClassName = p.WinClassName;
     if (!RegisterClassA(&wc))
-      throw EOSError(AnsiString("Cannot register window class ") + p.WinClassName + ": " + LastErrorText());
+      throw EOSError(AnsiString("Cannot register window class ") + p.WinClassName + ": " +
+                     LastErrorText());
   }
   TWinControl* outer = CreationControl;
   CreationControl = this;
@@ -329,8 +339,10 @@ void TWinControl::BoundsFromWindow() {
 void TWinControl::SetVisible(bool Value) {
   if (Value == FVisible) return;
   TControl::SetVisible(Value);
-  if (FHandle) ShowWindow(FHandle, Value ? SW_SHOWNA : SW_HIDE);
-  else if (Value && FParent && FParent->FHandle) CreateHandle();
+  if (FHandle)
+    ShowWindow(FHandle, Value ? SW_SHOWNA : SW_HIDE);
+  else if (Value && FParent && FParent->FHandle)
+    CreateHandle();
 }
 
 void TWinControl::SetTabStop(bool Value) {
@@ -370,12 +382,27 @@ void TWinControl::AlignControls(TRect& Rect) {
       if (c->FAlign != a || !c->FVisible) continue;
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
-        case alTop: c->SetBounds(Rect.left, Rect.top, Rect.Width(), h); Rect.top += h; break;
-        case alBottom: c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h); Rect.bottom -= h; break;
-        case alLeft: c->SetBounds(Rect.left, Rect.top, w, Rect.Height()); Rect.left += w; break;
-        case alRight: c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height()); Rect.right -= w; break;
-        case alClient: c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height()); break;
-        default: break;
+        case alTop:
+          c->SetBounds(Rect.left, Rect.top, Rect.Width(), h);
+          Rect.top += h;
+          break;
+        case alBottom:
+          c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h);
+          Rect.bottom -= h;
+          break;
+        case alLeft:
+          c->SetBounds(Rect.left, Rect.top, w, Rect.Height());
+          Rect.left += w;
+          break;
+        case alRight:
+          c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height());
+          Rect.right -= w;
+          break;
+        case alClient:
+          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
+          break;
+        default:
+          break;
       }
     }
   }
@@ -412,7 +439,8 @@ LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 void TWinControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
-      MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam)));
+      MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)),
+                short(HIWORD(Message.LParam)));
       break;
     case WM_WINDOWPOSCHANGED:
       BoundsFromWindow();

@@ -30,12 +30,14 @@ struct TimerWindow {
       wc.hInstance = Instance();
       wc.lpszClassName = TimerWindowClass;
       if (!RegisterClassA(&wc))
-        throw EOSError(FormatStr("Cannot register window class %s: Win32 error %lu", TimerWindowClass,
-                                 GetLastError()));
+        throw EOSError(FormatStr("Cannot register window class %s: Win32 error %lu",
+                                 TimerWindowClass, GetLastError()));
     }
     HWND wnd = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                Instance(), nullptr);
-    if (!wnd) throw EOSError(FormatStr("Cannot create the timer's window: Win32 error %lu", GetLastError()));
+    if (!wnd)
+      throw EOSError(
+          FormatStr("Cannot create the timer's window: Win32 error %lu", GetLastError()));
     SetWindowLongPtrA(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Timer));
     return wnd;
   }
@@ -104,7 +106,8 @@ void TTimer::UpdateTimer() {
     FRunning = false;
   }
   const TComponentState state = ComponentState();
-  if (!FEnabled || FInterval == 0 || !FOnTimer || state.Contains(csDesigning) || state.Contains(csLoading))
+  if (!FEnabled || FInterval == 0 || !FOnTimer || state.Contains(csDesigning) ||
+      state.Contains(csLoading))
     return;
   if (!FWindow) FWindow = TimerWindow::Create(this);
   if (!SetTimer(FWindow, TimerId, FInterval, nullptr))

@@ -31,8 +31,10 @@ bool IsWritableReference(TObject* ref, TComponent* root) {
 // depth counts from 0 at the root; the reader refuses a block at FormFileNestingLimit.
 void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
   if (depth + 1 >= FormFileNestingLimit)
-    throw EFilerError("Cannot write " + c->ClassName() + " " + c->Name() + ": nested " + IntToStr(FormFileNestingLimit) +
-                      " deep, and a form file holds objects at most " + IntToStr(FormFileNestingLimit - 1) + " deep");
+    throw EFilerError("Cannot write " + c->ClassName() + " " + c->Name() + ": nested " +
+                      IntToStr(FormFileNestingLimit) +
+                      " deep, and a form file holds objects at most " +
+                      IntToStr(FormFileNestingLimit - 1) + " deep");
   std::string indent(depth * 2, ' ');
   out += indent + "object ";
   if (!c->Name().IsEmpty()) out += c->Name().StdString() + ": ";
@@ -81,7 +83,7 @@ struct ObjectNode {
 };
 
 class Reader {
-public:
+ public:
   explicit Reader(const AnsiString& Source) : FSource(Source) {}
 
   [[noreturn]] void Fail(int line, const AnsiString& msg) const {
@@ -95,7 +97,7 @@ public:
              std::vector<TComponent*>& created);
   void ResolveReferences(TComponent* root);
 
-private:
+ private:
   AnsiString FSource;
   // References to components by name, set once the whole tree is built (a reference may name
   // a component that comes later in the file).
@@ -143,14 +145,18 @@ std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
       } else {
         node->ClassName = rest;
       }
-      if (!IsIdent(node->ClassName)) Fail(line, "'" + node->ClassName + "' is not a valid class name");
+      if (!IsIdent(node->ClassName))
+        Fail(line, "'" + node->ClassName + "' is not a valid class name");
       // Refused before the tree grows deeper, so every later walk over it stays shallow.
       if (static_cast<int>(open.size()) + 1 >= FormFileNestingLimit)
         Fail(line, "object " + node->ClassName + " would nest " + IntToStr(FormFileNestingLimit) +
-                       " deep; a form file nests objects at most " + IntToStr(FormFileNestingLimit - 1) + " deep");
+                       " deep; a form file nests objects at most " +
+                       IntToStr(FormFileNestingLimit - 1) + " deep");
       ObjectNode* raw_node = node.get();
-      if (open.empty()) root = std::move(node);
-      else open.back()->Children.push_back(std::move(node));
+      if (open.empty())
+        root = std::move(node);
+      else
+        open.back()->Children.push_back(std::move(node));
       open.push_back(raw_node);
     } else if (SameText(l, "end")) {
       if (open.empty()) Fail(line, "'end' without an open object");
@@ -205,21 +211,24 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
           try {
             p.Str = ParseStrText(p.Value);
           } catch (const EConvertError&) {
-            Fail(p.Line, p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
+            Fail(p.Line,
+                 p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
           }
           break;
         case tkClass:
-          if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
+          if (!IsIdent(p.Value))
+            Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
           p.Str = p.Value;
           break;
         case tkMethod: {
           if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid handler name");
           const char* type = nullptr;
           if (!root->FindMethod(p.Value, p.Method, type))
-            Fail(p.Line, "no handler named " + p.Value + " for " + p.Name + " (" + root->ClassName() +
-                             " publishes none by that name)");
+            Fail(p.Line, "no handler named " + p.Value + " for " + p.Name + " (" +
+                             root->ClassName() + " publishes none by that name)");
           if (std::strcmp(type, p.Info->EventType) != 0)
-            Fail(p.Line, "handler " + p.Value + " does not fit " + p.Name + ": its event type differs");
+            Fail(p.Line,
+                 "handler " + p.Value + " does not fit " + p.Name + ": its event type differs");
           break;
         }
         default:
@@ -233,7 +242,8 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
   for (auto& child : node.Children) {
     if (!child->Name.IsEmpty()) {
       for (const AnsiString& n : names)
-        if (SameText(n, child->Name)) Fail(child->Line, "a component named " + child->Name + " already exists");
+        if (SameText(n, child->Name))
+          Fail(child->Line, "a component named " + child->Name + " already exists");
       names.push_back(child->Name);
     }
     CheckContent(*child, root, names);
@@ -256,10 +266,18 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
     for (const PropNode& p : node.Props) {
       line = p.Line;
       switch (p.Info->Kind) {
-        case tkString: p.Info->SetStr(self, p.Str); break;
-        case tkMethod: p.Info->SetMethod(self, p.Method); break;
-        case tkClass: FFixups.push_back({self, p.Info, p.Str, p.Line}); break;
-        default: p.Info->SetOrd(self, p.Ord); break;
+        case tkString:
+          p.Info->SetStr(self, p.Str);
+          break;
+        case tkMethod:
+          p.Info->SetMethod(self, p.Method);
+          break;
+        case tkClass:
+          FFixups.push_back({self, p.Info, p.Str, p.Line});
+          break;
+        default:
+          p.Info->SetOrd(self, p.Ord);
+          break;
       }
     }
   } catch (const EFormFileError&) {
@@ -276,7 +294,8 @@ void Reader::ResolveReferences(TComponent* root) {
     TComponent* ref = SameText(root->Name(), f.Name) ? root : root->FindComponent(f.Name);
     if (!ref) Fail(f.Line, "no component named " + f.Name + " for " + f.Info->Name);
     if (!ref->InheritsFrom(f.Info->RefClass()))
-      Fail(f.Line, f.Name + " is a " + ref->ClassName() + ", which " + f.Info->Name + " cannot refer to");
+      Fail(f.Line,
+           f.Name + " is a " + ref->ClassName() + ", which " + f.Info->Name + " cannot refer to");
     try {
       f.Info->SetObj(f.Instance, ref);
     } catch (const std::exception& e) {
@@ -288,27 +307,41 @@ void Reader::ResolveReferences(TComponent* root) {
 
 // The published values of a component, so a failed read can give them back.
 struct Snapshot {
-  struct Value { const TPropInfo* Info; long long Ord; AnsiString Str; TMethod Method; TObject* Obj; };
+  struct Value {
+    const TPropInfo* Info;
+    long long Ord;
+    AnsiString Str;
+    TMethod Method;
+    TObject* Obj;
+  };
   AnsiString Name;
   std::vector<Value> Values;
 
   explicit Snapshot(TComponent* c) : Name(c->Name()) {
     for (const TPropInfo* p : GetPropList(c->ClassType())) {
       Value v{p, 0, AnsiString(), TMethod(), nullptr};
-      if (p->Kind == tkString) v.Str = p->GetStr(c);
-      else if (p->Kind == tkMethod) v.Method = p->GetMethod(c);
-      else if (p->Kind == tkClass) v.Obj = p->GetObj(c);
-      else v.Ord = p->GetOrd(c);
+      if (p->Kind == tkString)
+        v.Str = p->GetStr(c);
+      else if (p->Kind == tkMethod)
+        v.Method = p->GetMethod(c);
+      else if (p->Kind == tkClass)
+        v.Obj = p->GetObj(c);
+      else
+        v.Ord = p->GetOrd(c);
       Values.push_back(v);
     }
   }
   void Restore(TComponent* c) const {
     for (const Value& v : Values) {
       try {
-        if (v.Info->Kind == tkString) v.Info->SetStr(c, v.Str);
-        else if (v.Info->Kind == tkMethod) v.Info->SetMethod(c, v.Method);
-        else if (v.Info->Kind == tkClass) v.Info->SetObj(c, v.Obj);
-        else v.Info->SetOrd(c, v.Ord);
+        if (v.Info->Kind == tkString)
+          v.Info->SetStr(c, v.Str);
+        else if (v.Info->Kind == tkMethod)
+          v.Info->SetMethod(c, v.Method);
+        else if (v.Info->Kind == tkClass)
+          v.Info->SetObj(c, v.Obj);
+        else
+          v.Info->SetOrd(c, v.Ord);
       } catch (...) {
       }
     }
@@ -320,7 +353,8 @@ struct Snapshot {
 };
 
 // Reads Text into Root (given) or into a new root of the file's class (Root null).
-TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponent* Root, TComponent* Owner) {
+TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponent* Root,
+                     TComponent* Owner) {
   Reader reader(Source);
   std::unique_ptr<ObjectNode> tree = reader.Parse(Text);
   if (Root) {
@@ -329,16 +363,18 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     TClass c = Root->ClassType();
     while (c && !SameText(tree->ClassName, c->Name)) c = c->Parent;
     if (!c)
-      reader.Fail(tree->Line, "the form file holds a " + tree->ClassName + ", not a " + Root->ClassName() +
-                                  " or a class it derives from");
+      reader.Fail(tree->Line, "the form file holds a " + tree->ClassName + ", not a " +
+                                  Root->ClassName() + " or a class it derives from");
     tree->Class = Root->ClassType();
     Owner = Root->Owner();
   }
   reader.CheckClasses(*tree, nullptr);
-  if (!Root && !tree->Class->Create) reader.Fail(tree->Line, "class " + tree->ClassName + " cannot be created");
+  if (!Root && !tree->Class->Create)
+    reader.Fail(tree->Line, "class " + tree->ClassName + " cannot be created");
   if (Owner && !tree->Name.IsEmpty()) {
     TComponent* other = Owner->FindComponent(tree->Name);
-    if (other && other != Root) reader.Fail(tree->Line, "a component named " + tree->Name + " already exists");
+    if (other && other != Root)
+      reader.Fail(tree->Line, "a component named " + tree->Name + " already exists");
   }
 
   // The root exists from here on: its constructor publishes the handlers the file names.

@@ -83,8 +83,10 @@ void TForm::WndProc(TMessage& Message) {
       bool active = LOWORD(Message.WParam) != WA_INACTIVE;
       if (active != FActive) {
         FActive = active;
-        if (active) OnActivate(this);
-        else OnDeactivate(this);
+        if (active)
+          OnActivate(this);
+        else
+          OnDeactivate(this);
       }
       break;
     }

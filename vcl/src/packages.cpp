@@ -96,7 +96,8 @@ HMODULE LoadPackageFile(const AnsiString& path, std::vector<AnsiString>& chain) 
     }
   }
   for (const AnsiString& c : chain)
-    if (SameText(c, path)) throw EPackageError("Package " + ExtractFileName(path) + " requires itself");
+    if (SameText(c, path))
+      throw EPackageError("Package " + ExtractFileName(path) + " requires itself");
   TPackageInfo info = ReadPackageInfo(path);
   chain.push_back(path);
   std::vector<HMODULE> required;
@@ -109,7 +110,8 @@ HMODULE LoadPackageFile(const AnsiString& path, std::vector<AnsiString>& chain) 
       try {
         required.push_back(LoadPackageFile(file, chain));
       } catch (const EPackageError& e) {
-        throw EPackageError("Package " + ExtractFileName(path) + " requires package " + name + ": " + e.Message);
+        throw EPackageError("Package " + ExtractFileName(path) + " requires package " + name +
+                            ": " + e.Message);
       }
     }
     HMODULE m = LoadLibraryA(path.c_str());
@@ -120,7 +122,8 @@ HMODULE LoadPackageFile(const AnsiString& path, std::vector<AnsiString>& chain) 
       } catch (const std::exception& e) {
         UnRegisterModuleClasses(m);
         FreeLibrary(m);
-        throw EPackageError("Initialization of package " + ExtractFileName(path) + " failed: " + e.what());
+        throw EPackageError("Initialization of package " + ExtractFileName(path) +
+                            " failed: " + e.what());
       }
     }
     Packages().push_back(LoadedPackage{m, info, 1, required});
@@ -140,7 +143,8 @@ TPackageInfo ReadPackageInfo(const AnsiString& FileName) {
   if (path.IsEmpty()) throw EPackageError("Cannot find package " + FileName);
   HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!m)
-    throw EPackageError("Cannot open package " + path + ": not a DLL (" + ErrorText(GetLastError()) + ")");
+    throw EPackageError("Cannot open package " + path + ": not a DLL (" +
+                        ErrorText(GetLastError()) + ")");
   TPackageInfo info;
   info.FileName = path;
   std::string text, description;
@@ -158,7 +162,8 @@ TPackageInfo ReadPackageInfo(const AnsiString& FileName) {
     AnsiString word = space ? line.SubString(1, space - 1) : line;
     AnsiString name = space ? Trim(line.SubString(space + 1, line.Length())) : AnsiString();
     if (!SameText(word, "requires") || name.IsEmpty() || name.Pos(" "))
-      throw EPackageError(path + ": line " + IntToStr(i + 1) + " of PACKAGEINFO is not 'requires NAME': " + line);
+      throw EPackageError(path + ": line " + IntToStr(i + 1) +
+                          " of PACKAGEINFO is not 'requires NAME': " + line);
     info.Requires.push_back(name);
   }
   return info;
@@ -182,7 +187,8 @@ void UnloadPackage(HMODULE Module) {
     try {
       fin();
     } catch (const std::exception& e) {
-      failure = "Finalization of package " + ExtractFileName(done.Info.FileName) + " failed: " + e.what();
+      failure =
+          "Finalization of package " + ExtractFileName(done.Info.FileName) + " failed: " + e.what();
     }
   }
   UnRegisterModuleClasses(done.Module);

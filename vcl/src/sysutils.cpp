@@ -50,7 +50,9 @@ static int CompareLocale(const AnsiString& A, const AnsiString& B, DWORD flags) 
 }
 
 int AnsiCompareStr(const AnsiString& A, const AnsiString& B) { return CompareLocale(A, B, 0); }
-int AnsiCompareText(const AnsiString& A, const AnsiString& B) { return CompareLocale(A, B, NORM_IGNORECASE); }
+int AnsiCompareText(const AnsiString& A, const AnsiString& B) {
+  return CompareLocale(A, B, NORM_IGNORECASE);
+}
 bool SameText(const AnsiString& A, const AnsiString& B) { return AnsiCompareText(A, B) == 0; }
 
 bool IsIdent(const AnsiString& s) {
@@ -80,19 +82,31 @@ bool ParseIntegerText(const AnsiString& Text, IntegerText& Out) {
   std::string s = Trim(Text).StdString();
   size_t i = 0;
   Out.Negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { Out.Negative = s[i] == '-'; ++i; }
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    Out.Negative = s[i] == '-';
+    ++i;
+  }
   int base = 10;
-  if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-  else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
   if (i >= s.size()) return false;
   unsigned long long v = 0;
   for (; i < s.size(); ++i) {
     char c = s[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     v = v * base + d;
     if (v > 0xFFFFFFFFull) return false;
   }

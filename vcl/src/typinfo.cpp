@@ -14,8 +14,10 @@ std::vector<const TPropInfo*> GetPropList(TClass AClass) {
       const TPropInfo* p = &(*it)->Props[i];
       auto same = std::find_if(list.begin(), list.end(),
                                [&](const TPropInfo* q) { return SameText(q->Name, p->Name); });
-      if (same != list.end()) *same = p;
-      else list.push_back(p);
+      if (same != list.end())
+        *same = p;
+      else
+        list.push_back(p);
     }
   }
   return list;
@@ -38,11 +40,17 @@ AnsiString QuoteString(const AnsiString& S) {
   for (int i = 1; i <= S.Length(); ++i) {
     unsigned char c = static_cast<unsigned char>(S[i]);
     if (c >= ' ' && c != 127) {
-      if (!open) { out += '\''; open = true; }
+      if (!open) {
+        out += '\'';
+        open = true;
+      }
       out += char(c);
       if (c == '\'') out += '\'';
     } else {
-      if (open) { out += '\''; open = false; }
+      if (open) {
+        out += '\'';
+        open = false;
+      }
       out += '#' + std::to_string(c);
     }
   }
@@ -59,13 +67,20 @@ AnsiString ParseStrText(const AnsiString& Text) {
   auto fail = [&]() -> AnsiString { throw EConvertError(Text + " is not a valid quoted string"); };
   while (i < s.size()) {
     char c = s[i];
-    if (c == ' ' || c == '\t') { ++i; continue; }
+    if (c == ' ' || c == '\t') {
+      ++i;
+      continue;
+    }
     if (c == '\'') {
       ++i;
       for (;;) {
         if (i >= s.size()) return fail();
         if (s[i] == '\'') {
-          if (i + 1 < s.size() && s[i + 1] == '\'') { out += '\''; i += 2; continue; }
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            out += '\'';
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }
@@ -100,20 +115,31 @@ static bool ParseWide(const AnsiString& Text, long long& out) {
 
 static AnsiString TypeNameOf(const TPropInfo* Prop) {
   switch (Prop->Kind) {
-    case tkInteger: return FormatStr("%s%d-bit integer", Prop->Signed ? "" : "unsigned ", Prop->Size * 8);
-    case tkBool: return "Boolean";
-    case tkString: return "string";
-    case tkColor: return "TColor";
-    case tkEnum: return Prop->Enum->TypeName();
-    case tkSet: return AnsiString("set of ") + Prop->Enum->TypeName();
-    case tkMethod: return "event";
-    case tkClass: return AnsiString("reference to ") + Prop->RefClass()->Name;
-    default: return "unknown";
+    case tkInteger:
+      return FormatStr("%s%d-bit integer", Prop->Signed ? "" : "unsigned ", Prop->Size * 8);
+    case tkBool:
+      return "Boolean";
+    case tkString:
+      return "string";
+    case tkColor:
+      return "TColor";
+    case tkEnum:
+      return Prop->Enum->TypeName();
+    case tkSet:
+      return AnsiString("set of ") + Prop->Enum->TypeName();
+    case tkMethod:
+      return "event";
+    case tkClass:
+      return AnsiString("reference to ") + Prop->RefClass()->Name;
+    default:
+      return "unknown";
   }
 }
 
-[[noreturn]] static void BadValue(const TPropInfo* Prop, const AnsiString& Text, const AnsiString& why = "") {
-  AnsiString msg = "'" + Text + "' is not a valid value for " + Prop->Name + " (" + TypeNameOf(Prop) + ")";
+[[noreturn]] static void BadValue(const TPropInfo* Prop, const AnsiString& Text,
+                                  const AnsiString& why = "") {
+  AnsiString msg =
+      "'" + Text + "' is not a valid value for " + Prop->Name + " (" + TypeNameOf(Prop) + ")";
   if (!why.IsEmpty()) msg += ": " + why;
   throw EConvertError(msg);
 }
@@ -150,16 +176,19 @@ long long ParseOrdText(const TPropInfo* Prop, const AnsiString& Text) {
       return v;
     }
     case tkSet: {
-      if (t.Length() < 2 || t[1] != '[' || t[t.Length()] != ']') BadValue(Prop, t, "a set is written [a, b]");
+      if (t.Length() < 2 || t[1] != '[' || t[t.Length()] != ']')
+        BadValue(Prop, t, "a set is written [a, b]");
       AnsiString inner = Trim(t.SubString(2, t.Length() - 2));
       unsigned long long mask = 0;
       while (!inner.IsEmpty()) {
         int comma = inner.Pos(",");
         AnsiString name = Trim(comma ? inner.SubString(1, comma - 1) : inner);
         inner = comma ? Trim(inner.SubString(comma + 1, inner.Length())) : AnsiString();
-        if (name.IsEmpty() || (comma && inner.IsEmpty())) BadValue(Prop, t, "a set member is missing");
+        if (name.IsEmpty() || (comma && inner.IsEmpty()))
+          BadValue(Prop, t, "a set member is missing");
         int v = Prop->Enum->ValueOf(name);
-        if (v < 0 || v >= 64) BadValue(Prop, t, "'" + name + "' is not a value of " + Prop->Enum->TypeName());
+        if (v < 0 || v >= 64)
+          BadValue(Prop, t, "'" + name + "' is not a value of " + Prop->Enum->TypeName());
         mask |= 1ULL << v;
       }
       return static_cast<long long>(mask);
@@ -175,7 +204,8 @@ void vcl_detail::WrongReference(TClass Wanted, const TObject* Given) {
 
 // The component that a reference's text names: empty for none, else a component of the
 // instance's owner (or the owner itself) by that name.
-static TObject* FindReference(const TObject* Instance, const TPropInfo* Prop, const AnsiString& Name) {
+static TObject* FindReference(const TObject* Instance, const TPropInfo* Prop,
+                              const AnsiString& Name) {
   if (Name.IsEmpty()) return nullptr;
   auto* component = dynamic_cast<const TComponent*>(Instance);
   TComponent* owner = component ? component->Owner() : nullptr;
@@ -187,15 +217,20 @@ static TObject* FindReference(const TObject* Instance, const TPropInfo* Prop, co
 
 AnsiString GetPropText(const TObject* Instance, const TPropInfo* Prop) {
   switch (Prop->Kind) {
-    case tkString: return QuoteString(Prop->GetStr(Instance));
-    case tkMethod: return AnsiString();
+    case tkString:
+      return QuoteString(Prop->GetStr(Instance));
+    case tkMethod:
+      return AnsiString();
     case tkClass: {
       auto* ref = dynamic_cast<const TComponent*>(Prop->GetObj(Instance));
       return ref ? ref->Name() : AnsiString();
     }
-    case tkInteger: return IntToStr(Prop->GetOrd(Instance));
-    case tkBool: return Prop->GetOrd(Instance) ? "True" : "False";
-    case tkColor: return ColorToString(static_cast<TColor>(Prop->GetOrd(Instance)));
+    case tkInteger:
+      return IntToStr(Prop->GetOrd(Instance));
+    case tkBool:
+      return Prop->GetOrd(Instance) ? "True" : "False";
+    case tkColor:
+      return ColorToString(static_cast<TColor>(Prop->GetOrd(Instance)));
     case tkEnum: {
       long long v = Prop->GetOrd(Instance);
       AnsiString name = Prop->Enum->Name(int(v));
@@ -212,7 +247,8 @@ AnsiString GetPropText(const TObject* Instance, const TPropInfo* Prop) {
       }
       return out + "]";
     }
-    default: return AnsiString();
+    default:
+      return AnsiString();
   }
 }
 
@@ -226,7 +262,8 @@ void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiString& Tex
     }
     Prop->SetStr(Instance, v);
   } else if (Prop->Kind == tkMethod) {
-    throw EConvertError(AnsiString("event ") + Prop->Name + " is set through a handler, not a text");
+    throw EConvertError(AnsiString("event ") + Prop->Name +
+                        " is set through a handler, not a text");
   } else if (Prop->Kind == tkClass) {
     Prop->SetObj(Instance, FindReference(Instance, Prop, Trim(Text)));
   } else {
@@ -237,9 +274,13 @@ void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiString& Tex
 bool IsDefaultPropValue(const TObject* Instance, const TPropInfo* Prop) {
   if (!Prop->HasDefault) return false;
   switch (Prop->Kind) {
-    case tkString: return Prop->GetStr(Instance) == Prop->StrDefault;
-    case tkMethod: return !Prop->GetMethod(Instance).Code;
-    case tkClass: return !Prop->GetObj(Instance);
-    default: return Prop->GetOrd(Instance) == Prop->OrdDefault;
+    case tkString:
+      return Prop->GetStr(Instance) == Prop->StrDefault;
+    case tkMethod:
+      return !Prop->GetMethod(Instance).Code;
+    case tkClass:
+      return !Prop->GetObj(Instance);
+    default:
+      return Prop->GetOrd(Instance) == Prop->OrdDefault;
   }
 }

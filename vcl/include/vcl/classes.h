@@ -54,9 +54,13 @@ class VCL_API TStringList : public TStrings {
   void InsertObject(int Index, const AnsiString& S, TObject* AObject) override;
   void Delete(int Index) override;
   void Clear() override;
-private:
+
+ private:
   void CheckIndex(int Index) const;
-  struct Item { AnsiString S; TObject* O; };
+  struct Item {
+    AnsiString S;
+    TObject* O;
+  };
   std::vector<Item> FItems;
 };
 
@@ -109,8 +113,12 @@ class VCL_API TComponent : public TPersistent {
   // Internal: the reader and writer mark components while they work.
   void SetStateFlag(TComponentStateFlag Flag, bool On);
 
-private:
-  struct MethodEntry { AnsiString Name; TMethod Method; const char* EventType; };
+ private:
+  struct MethodEntry {
+    AnsiString Name;
+    TMethod Method;
+    const char* EventType;
+  };
   TComponent* FOwner = nullptr;
   AnsiString FName;
   int FTag = DefaultTag;

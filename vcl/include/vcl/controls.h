@@ -8,16 +8,35 @@ struct VclWindowDispatch;  // VclWindowProc's access to TWinControl (controls.cp
 
 // Point and rectangle with the Win32 layout: &rect converts to RECT*, &pt to POINT*.
 struct TPoint : POINT {
-  TPoint() { x = 0; y = 0; }
-  TPoint(int ax, int ay) { x = ax; y = ay; }
-  TPoint(const POINT& p) { x = p.x; y = p.y; }
+  TPoint() {
+    x = 0;
+    y = 0;
+  }
+  TPoint(int ax, int ay) {
+    x = ax;
+    y = ay;
+  }
+  TPoint(const POINT& p) {
+    x = p.x;
+    y = p.y;
+  }
   friend bool operator==(const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }
   friend bool operator!=(const TPoint& a, const TPoint& b) { return !(a == b); }
 };
 struct TRect : RECT {
   TRect() { left = top = right = bottom = 0; }
-  TRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
-  TRect(const RECT& r) { left = r.left; top = r.top; right = r.right; bottom = r.bottom; }
+  TRect(int l, int t, int r, int b) {
+    left = l;
+    top = t;
+    right = r;
+    bottom = b;
+  }
+  TRect(const RECT& r) {
+    left = r.left;
+    top = r.top;
+    right = r.right;
+    bottom = r.bottom;
+  }
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
   friend bool operator==(const TRect& a, const TRect& b) {
@@ -33,9 +52,10 @@ VCL_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
 VCL_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 typedef Set<TShiftStateFlag, ssShift, ssDouble> TShiftState;
 
-typedef TClosure<TObject*> TNotifyEvent;                                              // (Sender)
-typedef TClosure<TObject*, TMouseButton, TShiftState, int, int> TMouseEvent;          // (Sender, Button, Shift, X, Y)
-typedef TClosure<TObject*, TShiftState, int, int> TMouseMoveEvent;                    // (Sender, Shift, X, Y)
+typedef TClosure<TObject*> TNotifyEvent;  // (Sender)
+typedef TClosure<TObject*, TMouseButton, TShiftState, int, int>
+    TMouseEvent;                                                    // (Sender, Button, Shift, X, Y)
+typedef TClosure<TObject*, TShiftState, int, int> TMouseMoveEvent;  // (Sender, Shift, X, Y)
 
 // One window message as WndProc sees it. Result is what the window procedure returns; it
 // is 0 when dispatching starts.
@@ -120,7 +140,7 @@ class VCL_API TControl : public TComponent {
   TMouseEvent OnMouseUp() const { return FOnMouseUp; }
   void SetOnMouseUp(TMouseEvent Value) { FOnMouseUp = Value; }
 
-protected:
+ protected:
   // Fired from the mouse messages; they call the events.
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
@@ -186,7 +206,7 @@ class VCL_API TWinControl : public TControl {
   TRect ClientRect() override;
   void Invalidate() override;
 
-protected:
+ protected:
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWnd();   // registers the class when needed, creates the window
   virtual void DestroyWnd();  // DestroyWindow
@@ -198,7 +218,7 @@ protected:
   void ValidatePaint();
   virtual void AlignControls(TRect& Rect);
 
-private:
+ private:
   void CreateHandle();
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);

@@ -24,11 +24,11 @@ class VCL_API TTimer : public TComponent {
 
   void Loaded() override;
 
-protected:
+ protected:
   // Called for each WM_TIMER; fires OnTimer.
   virtual void Timer();
 
-private:
+ private:
   void UpdateTimer();
   friend struct TimerWindow;
 

@@ -33,7 +33,8 @@
 constexpr int FormFileNestingLimit = 1000;
 
 VCL_API AnsiString ComponentToText(TComponent* Root);
-VCL_API void WriteComponentFile(const AnsiString& FileName, TComponent* Root);  // EFilerError on I/O
+VCL_API void WriteComponentFile(const AnsiString& FileName,
+                                TComponent* Root);  // EFilerError on I/O
 
 // Creates the root from its class name (owned by Owner) and everything inside it.
 VCL_API TComponent* TextToComponent(const AnsiString& Text, TComponent* Owner = nullptr);

@@ -30,10 +30,10 @@ class VCL_API TForm : public TWinControl {
   void WndProc(TMessage& Message) override;
   TRect ClientRect() override;
 
-protected:
+ protected:
   void CreateParams(TCreateParams& Params) override;
 
-private:
+ private:
   AnsiString FCaption;
   bool FActive = false;
 };
@@ -83,7 +83,7 @@ class VCL_API TApplication : public TComponent {
   TIdleEvent OnIdle() const { return FOnIdle; }
   void SetOnIdle(TIdleEvent Value) { FOnIdle = Value; }
 
-private:
+ private:
   void Idle();
 
   TIdleEvent FOnIdle;

@@ -21,31 +21,31 @@ typedef TClass TComponentClass;
 // write no "= value" in the list.
 
 class VCL_API TEnumInfo {
-public:
+ public:
   TEnumInfo(const char* TypeName, const char* CommaSeparatedNames);
   ~TEnumInfo();
   const char* TypeName() const { return FTypeName; }
   int Count() const { return FCount; }
-  AnsiString Name(int Value) const;                 // "" when Value is out of range
-  int ValueOf(const AnsiString& Name) const;        // case ignored; -1 when not a value
-private:
+  AnsiString Name(int Value) const;           // "" when Value is out of range
+  int ValueOf(const AnsiString& Name) const;  // case ignored; -1 when not a value
+ private:
   const char* FTypeName;
   char* FNames;         // the names, each zero-terminated
   const char** FTable;  // FCount pointers into FNames
   int FCount;
 };
 
-#define VCL_ENUM(Name, ...)                                            \
-  enum Name : unsigned char { __VA_ARGS__ };                           \
-  inline const TEnumInfo* EnumInfo(Name*) {                            \
-    static const TEnumInfo info(#Name, #__VA_ARGS__);                  \
-    return &info;                                                      \
+#define VCL_ENUM(Name, ...)                           \
+  enum Name : unsigned char { __VA_ARGS__ };          \
+  inline const TEnumInfo* EnumInfo(Name*) {           \
+    static const TEnumInfo info(#Name, #__VA_ARGS__); \
+    return &info;                                     \
   }
 // Names for an enumeration declared elsewhere: VCL_ENUM_NAMES(TFoo, "foA, foB").
-#define VCL_ENUM_NAMES(Name, NamesText)                                \
-  inline const TEnumInfo* EnumInfo(Name*) {                            \
-    static const TEnumInfo info(#Name, NamesText);                     \
-    return &info;                                                      \
+#define VCL_ENUM_NAMES(Name, NamesText)            \
+  inline const TEnumInfo* EnumInfo(Name*) {        \
+    static const TEnumInfo info(#Name, NamesText); \
+    return &info;                                  \
   }
 
 // ---------------------------------------------------------------------------------------
@@ -55,18 +55,37 @@ private:
 template <class T, int MinEl, int MaxEl>
 class Set {
   static_assert(MinEl >= 0 && MinEl <= MaxEl && MaxEl < 64, "set members must lie in 0..63");
-public:
+
+ public:
   typedef T ElementType;
   static constexpr int Low = MinEl;
   static constexpr int High = MaxEl;
   static constexpr int Bytes = MaxEl / 8 + 1;
 
   Set() { Clear(); }
-  Set& operator<<(T el) { int n = int(el); if (n >= MinEl && n <= MaxEl) FData[n / 8] |= (1u << (n % 8)); return *this; }
-  Set& operator>>(T el) { int n = int(el); if (n >= MinEl && n <= MaxEl) FData[n / 8] &= ~(1u << (n % 8)); return *this; }
-  bool Contains(T el) const { int n = int(el); return n >= MinEl && n <= MaxEl && (FData[n / 8] >> (n % 8)) & 1; }
-  Set& Clear() { for (int i = 0; i < Bytes; ++i) FData[i] = 0; return *this; }
-  bool Empty() const { for (int i = 0; i < Bytes; ++i) if (FData[i]) return false; return true; }
+  Set& operator<<(T el) {
+    int n = int(el);
+    if (n >= MinEl && n <= MaxEl) FData[n / 8] |= (1u << (n % 8));
+    return *this;
+  }
+  Set& operator>>(T el) {
+    int n = int(el);
+    if (n >= MinEl && n <= MaxEl) FData[n / 8] &= ~(1u << (n % 8));
+    return *this;
+  }
+  bool Contains(T el) const {
+    int n = int(el);
+    return n >= MinEl && n <= MaxEl && (FData[n / 8] >> (n % 8)) & 1;
+  }
+  Set& Clear() {
+    for (int i = 0; i < Bytes; ++i) FData[i] = 0;
+    return *this;
+  }
+  bool Empty() const {
+    for (int i = 0; i < Bytes; ++i)
+      if (FData[i]) return false;
+    return true;
+  }
 
   // Bit n of the mask is member n.
   std::uint64_t ToMask() const {
@@ -76,18 +95,32 @@ public:
   }
   static Set FromMask(std::uint64_t m) {
     Set s;
-    for (int n = MinEl; n <= MaxEl; ++n) if ((m >> n) & 1) s.FData[n / 8] |= (1u << (n % 8));
+    for (int n = MinEl; n <= MaxEl; ++n)
+      if ((m >> n) & 1) s.FData[n / 8] |= (1u << (n % 8));
     return s;
   }
   const unsigned char* Data() const { return FData; }
 
-  friend Set operator+(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] |= b.FData[i]; return a; }
-  friend Set operator*(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] &= b.FData[i]; return a; }
-  friend Set operator-(Set a, const Set& b) { for (int i = 0; i < Bytes; ++i) a.FData[i] &= ~b.FData[i]; return a; }
-  friend bool operator==(const Set& a, const Set& b) { for (int i = 0; i < Bytes; ++i) if (a.FData[i] != b.FData[i]) return false; return true; }
+  friend Set operator+(Set a, const Set& b) {
+    for (int i = 0; i < Bytes; ++i) a.FData[i] |= b.FData[i];
+    return a;
+  }
+  friend Set operator*(Set a, const Set& b) {
+    for (int i = 0; i < Bytes; ++i) a.FData[i] &= b.FData[i];
+    return a;
+  }
+  friend Set operator-(Set a, const Set& b) {
+    for (int i = 0; i < Bytes; ++i) a.FData[i] &= ~b.FData[i];
+    return a;
+  }
+  friend bool operator==(const Set& a, const Set& b) {
+    for (int i = 0; i < Bytes; ++i)
+      if (a.FData[i] != b.FData[i]) return false;
+    return true;
+  }
   friend bool operator!=(const Set& a, const Set& b) { return !(a == b); }
 
-private:
+ private:
   unsigned char FData[Bytes];
 };
 
@@ -100,7 +133,9 @@ private:
 struct TMethod {
   void* Code = nullptr;
   void* Data = nullptr;
-  friend bool operator==(const TMethod& a, const TMethod& b) { return a.Code == b.Code && a.Data == b.Data; }
+  friend bool operator==(const TMethod& a, const TMethod& b) {
+    return a.Code == b.Code && a.Data == b.Data;
+  }
   friend bool operator!=(const TMethod& a, const TMethod& b) { return !(a == b); }
 };
 
@@ -117,35 +152,65 @@ struct TClosure {
   bool Assigned() const { return Code != nullptr; }
   explicit operator bool() const { return Code != nullptr; }
   // Calls the handler; an unassigned event is skipped.
-  void operator()(Args... args) const { if (Code) Code(Data, std::forward<Args>(args)...); }
+  void operator()(Args... args) const {
+    if (Code) Code(Data, std::forward<Args>(args)...);
+  }
 
-  TMethod Method() const { TMethod m; m.Code = reinterpret_cast<void*>(Code); m.Data = Data; return m; }
-  static TClosure FromMethod(const TMethod& m) { return TClosure(m.Data, reinterpret_cast<TCode>(m.Code)); }
-  friend bool operator==(const TClosure& a, const TClosure& b) { return a.Code == b.Code && a.Data == b.Data; }
+  TMethod Method() const {
+    TMethod m;
+    m.Code = reinterpret_cast<void*>(Code);
+    m.Data = Data;
+    return m;
+  }
+  static TClosure FromMethod(const TMethod& m) {
+    return TClosure(m.Data, reinterpret_cast<TCode>(m.Code));
+  }
+  friend bool operator==(const TClosure& a, const TClosure& b) {
+    return a.Code == b.Code && a.Data == b.Data;
+  }
   friend bool operator!=(const TClosure& a, const TClosure& b) { return !(a == b); }
 };
 
 template <class... Args>
-inline bool Assigned(const TClosure<Args...>& e) { return e.Code != nullptr; }
+inline bool Assigned(const TClosure<Args...>& e) {
+  return e.Code != nullptr;
+}
 template <class T>
-inline bool Assigned(const T* p) { return p != nullptr; }
+inline bool Assigned(const T* p) {
+  return p != nullptr;
+}
 
 namespace vcl_detail {
-template <class F> struct EventOf;
-template <class... A> struct EventOf<void(A...)> { typedef TClosure<A...> Type; };
-template <class M> struct MethodClass;
-template <class C, class R, class... A> struct MethodClass<R (C::*)(A...)> { typedef C Class; };
-template <class C, class R, class... A> struct MethodClass<R (C::*)(A...) const> { typedef C Class; };
+template <class F>
+struct EventOf;
+template <class... A>
+struct EventOf<void(A...)> {
+  typedef TClosure<A...> Type;
+};
+template <class M>
+struct MethodClass;
+template <class C, class R, class... A>
+struct MethodClass<R (C::*)(A...)> {
+  typedef C Class;
+};
+template <class C, class R, class... A>
+struct MethodClass<R (C::*)(A...) const> {
+  typedef C Class;
+};
 
 template <auto M>
 struct BoundMethod {
   typedef typename MethodClass<decltype(M)>::Class C;
   C* Object;
   template <class... A>
-  static void Thunk(void* data, A... args) { (static_cast<C*>(data)->*M)(std::forward<A>(args)...); }
+  static void Thunk(void* data, A... args) {
+    (static_cast<C*>(data)->*M)(std::forward<A>(args)...);
+  }
   // Converts to any event type whose arguments the member function accepts.
   template <class... A>
-  operator TClosure<A...>() const { return TClosure<A...>(Object, &Thunk<A...>); }
+  operator TClosure<A...>() const {
+    return TClosure<A...>(Object, &Thunk<A...>);
+  }
 };
 }  // namespace vcl_detail
 
@@ -154,7 +219,8 @@ struct BoundMethod {
 #define VCL_EVENT_TYPE(Name, ...) typedef vcl_detail::EventOf<void(__VA_ARGS__)>::Type Name;
 
 template <auto Member>
-inline vcl_detail::BoundMethod<Member> Bind(typename vcl_detail::MethodClass<decltype(Member)>::Class* Object) {
+inline vcl_detail::BoundMethod<Member> Bind(
+    typename vcl_detail::MethodClass<decltype(Member)>::Class* Object) {
   return vcl_detail::BoundMethod<Member>{Object};
 }
 
@@ -170,13 +236,14 @@ struct TMetaClass {
   const TPropInfo* Props;                    // this class's own published properties
   int PropCount;
   bool InheritsFrom(TClass Ancestor) const {
-    for (TClass c = this; c; c = c->Parent) if (c == Ancestor) return true;
+    for (TClass c = this; c; c = c->Parent)
+      if (c == Ancestor) return true;
     return false;
   }
 };
 
 class VCL_API TObject {
-public:
+ public:
   TObject() = default;
   virtual ~TObject();
   static TClass StaticClass();
@@ -188,8 +255,8 @@ public:
 // In a class body: VCL_CLASS(TMyControl, TWinControl). Declares the metaclass accessor, the
 // ClassType override and `inherited`; leaves the access at public. The metaclass itself is
 // defined once in a .cpp with VCL_BEGIN_CLASS/VCL_END_CLASS (typinfo.h) or VCL_DEFINE_CLASS.
-#define VCL_CLASS(Class, Base)                                    \
-public:                                                           \
-  typedef Base inherited;                                         \
-  static TClass StaticClass();                                    \
+#define VCL_CLASS(Class, Base) \
+ public:                       \
+  typedef Base inherited;      \
+  static TClass StaticClass(); \
   TClass ClassType() const override { return StaticClass(); }

@@ -28,10 +28,11 @@ class AnsiString;
 // s[1] is the first character, SubString(1, n) the first n characters, Pos returns 0 when
 // the text is not found.
 class AnsiString {
-public:
+ public:
   AnsiString() = default;
   AnsiString(const char* s) : FData(s ? s : "") {}
-  AnsiString(const char* s, int length) : FData(s ? std::string(s, length > 0 ? length : 0) : std::string()) {}
+  AnsiString(const char* s, int length)
+      : FData(s ? std::string(s, length > 0 ? length : 0) : std::string()) {}
   AnsiString(const std::string& s) : FData(s) {}
   AnsiString(std::string&& s) : FData(std::move(s)) {}
 
@@ -53,7 +54,10 @@ public:
 
   // Count characters from 1-based Index; clamped to the text, never raises.
   AnsiString SubString(int index, int count) const {
-    if (index < 1) { count += index - 1; index = 1; }
+    if (index < 1) {
+      count += index - 1;
+      index = 1;
+    }
     if (count <= 0 || index > Length()) return AnsiString();
     return AnsiString(FData.substr(index - 1, count));
   }
@@ -79,11 +83,23 @@ public:
   VCL_API int ToInt() const;             // raises EConvertError
   VCL_API int ToIntDef(int def) const;
 
-  AnsiString& operator+=(const AnsiString& s) { FData += s.FData; return *this; }
-  AnsiString& operator+=(char c) { FData += c; return *this; }
-  friend AnsiString operator+(const AnsiString& a, const AnsiString& b) { return AnsiString(a.FData + b.FData); }
-  friend AnsiString operator+(const AnsiString& a, const char* b) { return AnsiString(a.FData + (b ? b : "")); }
-  friend AnsiString operator+(const char* a, const AnsiString& b) { return AnsiString((a ? a : "") + b.FData); }
+  AnsiString& operator+=(const AnsiString& s) {
+    FData += s.FData;
+    return *this;
+  }
+  AnsiString& operator+=(char c) {
+    FData += c;
+    return *this;
+  }
+  friend AnsiString operator+(const AnsiString& a, const AnsiString& b) {
+    return AnsiString(a.FData + b.FData);
+  }
+  friend AnsiString operator+(const AnsiString& a, const char* b) {
+    return AnsiString(a.FData + (b ? b : ""));
+  }
+  friend AnsiString operator+(const char* a, const AnsiString& b) {
+    return AnsiString((a ? a : "") + b.FData);
+  }
   friend AnsiString operator+(const AnsiString& a, char c) { return AnsiString(a.FData + c); }
   // Byte-wise comparison (case and locale play no part).
   friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.FData == b.FData; }
@@ -94,24 +110,24 @@ public:
   friend bool operator>=(const AnsiString& a, const AnsiString& b) { return a.FData >= b.FData; }
   friend std::ostream& operator<<(std::ostream& os, const AnsiString& s) { return os << s.FData; }
 
-private:
+ private:
   std::string FData;
 };
 
 // The exception family. Message is the text shown to the user; what() returns it too.
 class VCL_API Exception : public std::exception {
-public:
+ public:
   explicit Exception(const AnsiString& Msg) : Message(Msg) {}
   ~Exception() override;
   const char* what() const noexcept override { return Message.c_str(); }
   AnsiString Message;
 };
 
-#define VCL_DECLARE_EXCEPTION(Name, Base)   \
-  class VCL_API Name : public Base {        \
-  public:                                   \
-    using Base::Base;                       \
-    ~Name() override;                       \
+#define VCL_DECLARE_EXCEPTION(Name, Base) \
+  class VCL_API Name : public Base {      \
+   public:                                \
+    using Base::Base;                     \
+    ~Name() override;                     \
   };
 
 VCL_DECLARE_EXCEPTION(EConvertError, Exception)      // text that is not a valid value
@@ -128,7 +144,7 @@ VCL_DECLARE_EXCEPTION(EPackageError, Exception)      // package loading
 
 // A malformed form file. Line is the 1-based line the fault was found on; Message names it.
 class VCL_API EFormFileError : public EReadError {
-public:
+ public:
   EFormFileError(const AnsiString& Msg, int ALine) : EReadError(Msg), Line(ALine) {}
   ~EFormFileError() override;
   int Line;
@@ -146,10 +162,10 @@ VCL_API bool IsIdent(const AnsiString& S);
 VCL_API AnsiString Trim(const AnsiString& S);
 VCL_API AnsiString IntToStr(long long Value);
 VCL_API AnsiString IntToHex(long long Value, int Digits);  // upper-case digits, no prefix
-VCL_API int StrToInt(const AnsiString& S);                  // decimal or $hex; EConvertError
+VCL_API int StrToInt(const AnsiString& S);                 // decimal or $hex; EConvertError
 VCL_API int StrToIntDef(const AnsiString& S, int Default);
 VCL_API AnsiString StringOfChar(char C, int Count);
-VCL_API AnsiString FormatStr(const char* Format, ...);      // printf rules
+VCL_API AnsiString FormatStr(const char* Format, ...);  // printf rules
 
 // Path helpers: the directory part runs up to and including the last '\' or ':'.
 VCL_API AnsiString ExtractFilePath(const AnsiString& FileName);

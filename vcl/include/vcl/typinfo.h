@@ -21,18 +21,28 @@
 #include <typeinfo>
 #include <vector>
 
-enum TTypeKind { tkUnknown, tkInteger, tkBool, tkString, tkColor, tkEnum, tkSet, tkMethod, tkClass };
+enum TTypeKind {
+  tkUnknown,
+  tkInteger,
+  tkBool,
+  tkString,
+  tkColor,
+  tkEnum,
+  tkSet,
+  tkMethod,
+  tkClass
+};
 
 struct TPropInfo {
   const char* Name = nullptr;
   TTypeKind Kind = tkUnknown;
-  int Size = 0;                      // bytes of the value: short 2, int 4, enum 1, set bytes...
-  bool Signed = true;                // tkInteger: signed type
-  const TEnumInfo* Enum = nullptr;   // tkEnum: the type; tkSet: the element type
-  const char* EventType = nullptr;   // tkMethod: typeid name of the closure type
+  int Size = 0;                     // bytes of the value: short 2, int 4, enum 1, set bytes...
+  bool Signed = true;               // tkInteger: signed type
+  const TEnumInfo* Enum = nullptr;  // tkEnum: the type; tkSet: the element type
+  const char* EventType = nullptr;  // tkMethod: typeid name of the closure type
   bool HasDefault = false;
-  long long OrdDefault = 0;          // ordinal kinds: value, bool 0/1, enum ordinal, set mask
-  AnsiString StrDefault;             // tkString
+  long long OrdDefault = 0;  // ordinal kinds: value, bool 0/1, enum ordinal, set mask
+  AnsiString StrDefault;     // tkString
   // Ordinal kinds (tkInteger, tkBool, tkColor, tkEnum, tkSet as a member mask).
   long long (*GetOrd)(const TObject*) = nullptr;
   void (*SetOrd)(TObject*, long long) = nullptr;
@@ -50,66 +60,109 @@ struct TPropInfo {
 };
 
 namespace vcl_detail {
-template <class M> struct Member;
-template <class C, class T> struct Member<T C::*> {
-  typedef C Class; typedef std::decay_t<T> Value; static constexpr bool IsFunction = false;
+template <class M>
+struct Member;
+template <class C, class T>
+struct Member<T C::*> {
+  typedef C Class;
+  typedef std::decay_t<T> Value;
+  static constexpr bool IsFunction = false;
 };
-template <class C, class R> struct Member<R (C::*)() const> {
-  typedef C Class; typedef std::decay_t<R> Value; static constexpr bool IsFunction = true;
+template <class C, class R>
+struct Member<R (C::*)() const> {
+  typedef C Class;
+  typedef std::decay_t<R> Value;
+  static constexpr bool IsFunction = true;
 };
-template <class C, class R> struct Member<R (C::*)()> {
-  typedef C Class; typedef std::decay_t<R> Value; static constexpr bool IsFunction = true;
+template <class C, class R>
+struct Member<R (C::*)()> {
+  typedef C Class;
+  typedef std::decay_t<R> Value;
+  static constexpr bool IsFunction = true;
 };
-template <class C, class R, class A> struct Member<R (C::*)(A)> {
-  typedef C Class; typedef std::decay_t<A> Value; static constexpr bool IsFunction = true;
+template <class C, class R, class A>
+struct Member<R (C::*)(A)> {
+  typedef C Class;
+  typedef std::decay_t<A> Value;
+  static constexpr bool IsFunction = true;
 };
 
 template <auto G>
 typename Member<decltype(G)>::Value Read(const TObject* o) {
   typedef Member<decltype(G)> M;
   auto* c = const_cast<typename M::Class*>(static_cast<const typename M::Class*>(o));
-  if constexpr (M::IsFunction) return (c->*G)(); else return c->*G;
+  if constexpr (M::IsFunction)
+    return (c->*G)();
+  else
+    return c->*G;
 }
 template <auto S, class T>
 void Write(TObject* o, const T& v) {
   typedef Member<decltype(S)> M;
   auto* c = static_cast<typename M::Class*>(o);
-  if constexpr (M::IsFunction) (c->*S)(v); else c->*S = v;
+  if constexpr (M::IsFunction)
+    (c->*S)(v);
+  else
+    c->*S = v;
 }
 
-template <class T> struct IsSet : std::false_type {};
-template <class T, int A, int B> struct IsSet<Set<T, A, B>> : std::true_type {};
-template <class T> struct IsClosure : std::false_type {};
-template <class... A> struct IsClosure<TClosure<A...>> : std::true_type {};
+template <class T>
+struct IsSet : std::false_type {};
+template <class T, int A, int B>
+struct IsSet<Set<T, A, B>> : std::true_type {};
+template <class T>
+struct IsClosure : std::false_type {};
+template <class... A>
+struct IsClosure<TClosure<A...>> : std::true_type {};
 
 // Raises EConvertError: an object of another class given to a reference to Wanted.
 [[noreturn]] VCL_API void WrongReference(TClass Wanted, const TObject* Given);
 
-template <class T> constexpr bool IsObjectPointer() {
-  if constexpr (std::is_pointer_v<T>) return std::is_base_of_v<TObject, std::remove_pointer_t<T>>;
-  else return false;
+template <class T>
+constexpr bool IsObjectPointer() {
+  if constexpr (std::is_pointer_v<T>)
+    return std::is_base_of_v<TObject, std::remove_pointer_t<T>>;
+  else
+    return false;
 }
 
-template <class T> constexpr TTypeKind KindOf() {
-  if constexpr (std::is_same_v<T, bool>) return tkBool;
-  else if constexpr (std::is_same_v<T, TColor>) return tkColor;
-  else if constexpr (std::is_same_v<T, AnsiString>) return tkString;
-  else if constexpr (std::is_enum_v<T>) return tkEnum;
-  else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) return tkInteger;
-  else if constexpr (IsSet<T>::value) return tkSet;
-  else if constexpr (IsClosure<T>::value) return tkMethod;
-  else if constexpr (IsObjectPointer<T>()) return tkClass;
-  else return tkUnknown;
+template <class T>
+constexpr TTypeKind KindOf() {
+  if constexpr (std::is_same_v<T, bool>)
+    return tkBool;
+  else if constexpr (std::is_same_v<T, TColor>)
+    return tkColor;
+  else if constexpr (std::is_same_v<T, AnsiString>)
+    return tkString;
+  else if constexpr (std::is_enum_v<T>)
+    return tkEnum;
+  else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4)
+    return tkInteger;
+  else if constexpr (IsSet<T>::value)
+    return tkSet;
+  else if constexpr (IsClosure<T>::value)
+    return tkMethod;
+  else if constexpr (IsObjectPointer<T>())
+    return tkClass;
+  else
+    return tkUnknown;
 }
 
-template <class T> long long ToOrd(const T& v) {
-  if constexpr (IsSet<T>::value) return static_cast<long long>(v.ToMask());
-  else return static_cast<long long>(v);
+template <class T>
+long long ToOrd(const T& v) {
+  if constexpr (IsSet<T>::value)
+    return static_cast<long long>(v.ToMask());
+  else
+    return static_cast<long long>(v);
 }
-template <class T> T FromOrd(long long v) {
-  if constexpr (IsSet<T>::value) return T::FromMask(static_cast<std::uint64_t>(v));
-  else if constexpr (std::is_same_v<T, bool>) return v != 0;
-  else return static_cast<T>(v);
+template <class T>
+T FromOrd(long long v) {
+  if constexpr (IsSet<T>::value)
+    return T::FromMask(static_cast<std::uint64_t>(v));
+  else if constexpr (std::is_same_v<T, bool>)
+    return v != 0;
+  else
+    return static_cast<T>(v);
 }
 
 template <auto G, auto S>
@@ -154,8 +207,10 @@ TPropInfo MakeProp(const char* name, const typename Member<decltype(G)>::Value& 
   typedef typename Member<decltype(G)>::Value T;
   TPropInfo p = MakeProp<G, S>(name);
   p.HasDefault = true;
-  if constexpr (std::is_same_v<T, AnsiString>) p.StrDefault = def;
-  else if constexpr (!IsClosure<T>::value) p.OrdDefault = ToOrd<T>(def);
+  if constexpr (std::is_same_v<T, AnsiString>)
+    p.StrDefault = def;
+  else if constexpr (!IsClosure<T>::value)
+    p.OrdDefault = ToOrd<T>(def);
   return p;
 }
 
@@ -174,30 +229,31 @@ TComponent* (*FactoryOf())(TComponent*) {
 
 // Metaclass definitions (one .cpp per class). Name is the published name; Getter and
 // Setter are member names of the class (or a base).
-#define VCL_BEGIN_CLASS(Class)                                                       \
-  TClass Class::StaticClass() {                                                      \
-    typedef Class ThisClass;                                                         \
-    static const char* const name_ = VCL_STRINGIZE(Class);                                       \
+#define VCL_BEGIN_CLASS(Class)                             \
+  TClass Class::StaticClass() {                            \
+    typedef Class ThisClass;                               \
+    static const char* const name_ = VCL_STRINGIZE(Class); \
     static const TPropInfo props_[] = {
 #define VCL_PROP(Name, Getter, Setter) \
-      vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
+  vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
 #define VCL_PROP_DEFAULT(Name, Getter, Setter, Default) \
-      vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name, Default),
+  vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name, Default),
 // An event published straight from a data member of the class, read and written as it is.
-#define VCL_EVENT(Name, Field) \
-      vcl_detail::MakeProp<&ThisClass::Field, &ThisClass::Field>(#Name),
-#define VCL_END_CLASS                                                                \
-      TPropInfo()};                                                                  \
-    static const TMetaClass meta_ = {                                                \
-        name_, inherited::StaticClass(), vcl_detail::FactoryOf<ThisClass>(), \
-        props_, int(sizeof(props_) / sizeof(props_[0])) - 1};                        \
-    return &meta_;                                                                   \
+#define VCL_EVENT(Name, Field) vcl_detail::MakeProp<&ThisClass::Field, &ThisClass::Field>(#Name),
+#define VCL_END_CLASS                                                            \
+  TPropInfo()                                                                    \
+  }                                                                              \
+  ;                                                                              \
+  static const TMetaClass meta_ = {name_, inherited::StaticClass(),              \
+                                   vcl_detail::FactoryOf<ThisClass>(), props_,   \
+                                   int(sizeof(props_) / sizeof(props_[0])) - 1}; \
+  return &meta_;                                                                 \
   }
 // A class with no published properties of its own.
 #define VCL_DEFINE_CLASS(Class)                                                      \
   TClass Class::StaticClass() {                                                      \
     static const TMetaClass meta_ = {VCL_STRINGIZE(Class), inherited::StaticClass(), \
-                                      vcl_detail::FactoryOf<Class>(), nullptr, 0};   \
+                                     vcl_detail::FactoryOf<Class>(), nullptr, 0};    \
     return &meta_;                                                                   \
   }
 
