@@ -12,38 +12,28 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
+
 namespace {
 
 const int kFiles = 1000;
 const int kPasses = 9;
 
-double Now()
-{
-  static LARGE_INTEGER frequency;
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::string ProgramDirectory()
-{
+std::string ProgramDirectory() {
   char path[MAX_PATH];
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string s = path;
   return s.substr(0, s.rfind('\\') + 1);
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
 // The walk BuildList makes, with nothing around it: the file search, the version block read
 // into one reused buffer, the translation and the three texts. Returns the number of files.
-int BareWalk(const std::string& directory, size_t& textBytes)
-{
+int BareWalk(const std::string& directory, size_t& textBytes) {
   static const char* const names[] = {"CompanyName", "FileDescription", "FileVersion"};
   std::vector<char> block;
   int files = 0;
@@ -60,15 +50,18 @@ int BareWalk(const std::string& directory, size_t& textBytes)
     if (!GetFileVersionInfoA(file.c_str(), handle, size, block.data())) continue;
     void* table = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &table, &length) || length < 4) continue;
+    if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &table, &length) || length < 4)
+      continue;
     DWORD translation;
     std::memcpy(&translation, table, 4);
     translation = (translation << 16) | (translation >> 16);
     for (const char* name : names) {
       char path[64];
-      std::snprintf(path, sizeof path, "\\StringFileInfo\\%08lx\\%s", static_cast<unsigned long>(translation), name);
+      std::snprintf(path, sizeof path, "\\StringFileInfo\\%08lx\\%s",
+                    static_cast<unsigned long>(translation), name);
       void* text = nullptr;
-      if (VerQueryValueA(block.data(), path, &text, &length) && text) textBytes += std::strlen(static_cast<char*>(text));
+      if (VerQueryValueA(block.data(), path, &text, &length) && text)
+        textBytes += std::strlen(static_cast<char*>(text));
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
@@ -77,11 +70,11 @@ int BareWalk(const std::string& directory, size_t& textBytes)
 
 }  // namespace
 
-int main()
-{
+int main() {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
-  const std::string directory = std::string(temp) + "drevik-bench-" + std::to_string(GetCurrentProcessId());
+  const std::string directory =
+      std::string(temp) + "drevik-bench-" + std::to_string(GetCurrentProcessId());
   const std::string fixture = ProgramDirectory() + "discovery-fixtures\\frontcut.dll";
   CreateDirectoryA(directory.c_str(), nullptr);
   std::vector<std::string> files;
@@ -116,11 +109,14 @@ int main()
   }
 
   std::printf("Listing %d DLLs with version resources (%d passes, alternating)\n", kFiles, kPasses);
-  std::printf("  BuildList   entries %4d  best %8.2f ms  median %8.2f ms\n", listed, *std::min_element(build.begin(), build.end()), Median(build));
-  std::printf("  bare Win32  files   %4d  best %8.2f ms  median %8.2f ms\n", walked, *std::min_element(bare.begin(), bare.end()), Median(bare));
-  std::printf("  ratio BuildList / bare: best %.3f, median %.3f (goal: at most 1.10)\n",
-              *std::min_element(build.begin(), build.end()) / *std::min_element(bare.begin(), bare.end()),
-              Median(build) / Median(bare));
+  std::printf("  BuildList   entries %4d  best %8.2f ms  median %8.2f ms\n", listed,
+              *std::min_element(build.begin(), build.end()), Median(build));
+  std::printf("  bare Win32  files   %4d  best %8.2f ms  median %8.2f ms\n", walked,
+              *std::min_element(bare.begin(), bare.end()), Median(bare));
+  std::printf(
+      "  ratio BuildList / bare: best %.3f, median %.3f (goal: at most 1.10)\n",
+      *std::min_element(build.begin(), build.end()) / *std::min_element(bare.begin(), bare.end()),
+      Median(build) / Median(bare));
 
   // After the build every query answers from the kept list.
   TGLICDList list(nullptr);
@@ -130,15 +126,16 @@ int main()
   double t1 = Now();
   const int kQueries = 10000;
   int sum = 0;
-  for (int i = 0; i < kQueries; ++i) sum += list.GetCount() + (list.GetDetail(i % kFiles)->Is3dfx ? 1 : 0) + list.GetList()->Count();
+  for (int i = 0; i < kQueries; ++i)
+    sum += list.GetCount() + (list.GetDetail(i % kFiles)->Is3dfx ? 1 : 0) + list.GetList()->Count();
   double t2 = Now();
   const int found = list.FilenameToIndex("DRIVER0999.DLL");
   double t3 = Now();
   std::printf("Queries after the build (build took %.2f ms):\n", (t1 - t0) * 1e3);
   std::printf("  GetCount + GetDetail + GetList: %.1f ns per round (%d rounds, checksum %d)\n",
               (t2 - t1) * 1e9 / kQueries, kQueries, sum);
-  std::printf("  FilenameToIndex of the last entry (linear scan of %d): %.1f us, index %d\n", kFiles,
-              (t3 - t2) * 1e6, found);
+  std::printf("  FilenameToIndex of the last entry (linear scan of %d): %.1f us, index %d\n",
+              kFiles, (t3 - t2) * 1e6, found);
 
   for (const std::string& file : files) DeleteFileA(file.c_str());
   RemoveDirectoryA(directory.c_str());

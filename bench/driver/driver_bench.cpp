@@ -14,6 +14,7 @@
 
 #include "Drevik.h"
 #include "recording.h"
+#include "bench_clock.h"
 
 namespace {
 
@@ -65,33 +66,34 @@ class BoundDriver {
 const GLenum kTriangles = 0x0004, kModelView = 0x1700, kProjection = 0x1701, kDepthTest = 0x0B71;
 const int kPasses = 21;
 
-const GLfloat kVertex[12][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1},
-                                {0, 1, 1}, {1, 1, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {-1, -1, -1}};
+const GLfloat kVertex[12][3] = {{0, 0, 0},  {1, 0, 0},  {0, 1, 0},  {1, 1, 0},
+                                {0, 0, 1},  {1, 0, 1},  {0, 1, 1},  {1, 1, 1},
+                                {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {-1, -1, -1}};
 const GLdouble kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // One frame's worth of calls, on bounded state: each matrix is reset or pushed and popped.
 // F(name) names the function that stands for the entry: dvk##name or a pointer of the driver.
-#define DRIVER_MIX(F)                                                 \
-  F(MatrixMode)(kProjection);                                         \
-  F(LoadIdentity)();                                                  \
-  F(Frustum)(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);                     \
-  F(MatrixMode)(kModelView);                                          \
-  F(PushMatrix)();                                                    \
-  F(Translatef)(0.1f, -0.2f, -3.0f);                                  \
-  F(Rotatef)(15.0f, 0.0f, 1.0f, 0.0f);                                \
-  F(MultMatrixd)(kIdentity);                                          \
-  F(Begin)(kTriangles);                                               \
-  for (int v = 0; v < 12; v++) {                                      \
-    F(Color3f)(kVertex[v][0], kVertex[v][1], 0.5f);                   \
-    F(TexCoord2f)(kVertex[v][0], kVertex[v][2]);                      \
-    F(Vertex3fv)(kVertex[v]);                                         \
-  }                                                                   \
-  F(Vertex3f)(0.5f, 0.5f, 0.5f);                                      \
-  F(Vertex3d)(0.25, 0.5, 0.75);                                       \
-  F(Vertex2i)(1, 1);                                                  \
-  F(End)();                                                           \
-  F(PopMatrix)();                                                     \
-  sink += F(IsEnabled)(kDepthTest);                                   \
+#define DRIVER_MIX(F)                               \
+  F(MatrixMode)(kProjection);                       \
+  F(LoadIdentity)();                                \
+  F(Frustum)(-1.0, 1.0, -0.75, 0.75, 1.0, 100.0);   \
+  F(MatrixMode)(kModelView);                        \
+  F(PushMatrix)();                                  \
+  F(Translatef)(0.1f, -0.2f, -3.0f);                \
+  F(Rotatef)(15.0f, 0.0f, 1.0f, 0.0f);              \
+  F(MultMatrixd)(kIdentity);                        \
+  F(Begin)(kTriangles);                             \
+  for (int v = 0; v < 12; v++) {                    \
+    F(Color3f)(kVertex[v][0], kVertex[v][1], 0.5f); \
+    F(TexCoord2f)(kVertex[v][0], kVertex[v][2]);    \
+    F(Vertex3fv)(kVertex[v]);                       \
+  }                                                 \
+  F(Vertex3f)(0.5f, 0.5f, 0.5f);                    \
+  F(Vertex3d)(0.25, 0.5, 0.75);                     \
+  F(Vertex2i)(1, 1);                                \
+  F(End)();                                         \
+  F(PopMatrix)();                                   \
+  sink += F(IsEnabled)(kDepthTest);                 \
   sink += F(GetError)();
 
 #define VIA_WRAPPER(name) dvk##name
@@ -115,16 +117,9 @@ __attribute__((noinline)) void MixDirect(const DriverEntries& direct, int mixes)
 // The bound module's own entry points, looked up once as an application that binds them would.
 DriverEntries DirectEntries(HMODULE module) {
   DriverEntryTableT table = {};
-  for (int i = 0; i < DriverEntryCount; i++) table.slot[i] = GetProcAddress(module, DriverEntryName[i]);
+  for (int i = 0; i < DriverEntryCount; i++)
+    table.slot[i] = GetProcAddress(module, DriverEntryName[i]);
   return table.entry;
-}
-
-double Now() {
-  static LARGE_INTEGER frequency;
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 // The calls of one mix through each path, as the recording driver saw them; 0 when they differ.
@@ -142,8 +137,8 @@ int CallsPerMix(TForm* Form) {
   MixDirect(DirectEntries(binding.module()), 1);
   std::vector<std::string> direct = d.Lines();
   if (wrapped != direct || wrapped.empty()) {
-    std::printf("the two paths make different calls (%d and %d)\n", static_cast<int>(wrapped.size()),
-                static_cast<int>(direct.size()));
+    std::printf("the two paths make different calls (%d and %d)\n",
+                static_cast<int>(wrapped.size()), static_cast<int>(direct.size()));
     return 0;
   }
   return static_cast<int>(wrapped.size());
@@ -165,9 +160,10 @@ void Measure(const char* label, HMODULE module, int mixes, int callsPerMix) {
     nsWrapped = std::min(nsWrapped, (t1 - t0) * 1e9 / calls);
     nsDirect = std::min(nsDirect, (t2 - t1) * 1e9 / calls);
   }
-  std::printf("%-16s wrappers %7.2f ns/call   direct %7.2f ns/call   wrappers/direct %.3f"
-              "   (%+.2f ns/call)\n",
-              label, nsWrapped, nsDirect, nsWrapped / nsDirect, nsWrapped - nsDirect);
+  std::printf(
+      "%-16s wrappers %7.2f ns/call   direct %7.2f ns/call   wrappers/direct %.3f"
+      "   (%+.2f ns/call)\n",
+      label, nsWrapped, nsDirect, nsWrapped / nsDirect, nsWrapped - nsDirect);
 }
 
 }  // namespace
@@ -178,13 +174,17 @@ int main() {
   form->Show();
   const int callsPerMix = CallsPerMix(form);
   if (!callsPerMix) return 1;
-  std::printf("Call mix: %d calls, the same through the wrappers and through the driver's own "
-              "entries\n", callsPerMix);
+  std::printf(
+      "Call mix: %d calls, the same through the wrappers and through the driver's own "
+      "entries\n",
+      callsPerMix);
 
   {
     BoundDriver noop(form, rec::kNoop);
-    if (noop.bound()) Measure(rec::kNoop, noop.module(), 20000, callsPerMix);
-    else std::printf("%s not loadable\n", rec::kNoop);
+    if (noop.bound())
+      Measure(rec::kNoop, noop.module(), 20000, callsPerMix);
+    else
+      std::printf("%s not loadable\n", rec::kNoop);
   }
   {
     BoundDriver gl(form, "opengl32.dll");

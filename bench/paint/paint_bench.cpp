@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "paint_peers.h"
+#include "bench_clock.h"
 
 namespace {
 
 const int kWidth = 320, kHeight = 240;
 const int kWarmUpRounds = 3, kRounds = 25;
-
-double Now() {
-  static LARGE_INTEGER frequency;
-  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -88,9 +81,21 @@ int main() {
     return 1;
   }
   Peer peers[3] = {
-      {"TDrevik", control.Handle(), [](void* s) { return static_cast<paint::ControlForm*>(s)->MakeCurrent(); }, &control, {}},
-      {"raw A", rawA.Handle(), [](void* s) { return static_cast<paint::Window*>(s)->MakeCurrent(); }, &rawA, {}},
-      {"raw B", rawB.Handle(), [](void* s) { return static_cast<paint::Window*>(s)->MakeCurrent(); }, &rawB, {}},
+      {"TDrevik",
+       control.Handle(),
+       [](void* s) { return static_cast<paint::ControlForm*>(s)->MakeCurrent(); },
+       &control,
+       {}},
+      {"raw A",
+       rawA.Handle(),
+       [](void* s) { return static_cast<paint::Window*>(s)->MakeCurrent(); },
+       &rawA,
+       {}},
+      {"raw B",
+       rawB.Handle(),
+       [](void* s) { return static_cast<paint::Window*>(s)->MakeCurrent(); },
+       &rawB,
+       {}},
   };
   // Whatever the windows' showing left in the queue is handled before anything is timed.
   MSG msg;
@@ -102,11 +107,12 @@ int main() {
     int frames;
   };
   const Case cases[] = {{"clear only", false, 100}, {"2,000 triangles", true, 10}};
-  std::printf("Paint path, %d x %d client area, Wine's opengl32; %d rounds after %d of warm-up, "
-              "each peer in turn; ratios are medians of the rounds [min-max]\n\n",
-              kWidth, kHeight, kRounds, kWarmUpRounds);
-  std::printf("%-16s %12s %13s %24s %24s\n", "frame", "TDrevik fps", "raw loop fps",
-              "TDrevik/raw", "A/A raw/raw");
+  std::printf(
+      "Paint path, %d x %d client area, Wine's opengl32; %d rounds after %d of warm-up, "
+      "each peer in turn; ratios are medians of the rounds [min-max]\n\n",
+      kWidth, kHeight, kRounds, kWarmUpRounds);
+  std::printf("%-16s %12s %13s %24s %24s\n", "frame", "TDrevik fps", "raw loop fps", "TDrevik/raw",
+              "A/A raw/raw");
   for (const Case& c : cases) {
     control.SetScene(c.scene);
     rawA.SetScene(c.scene);

@@ -25,11 +25,12 @@
 #include "Drevik.h"
 #include "driver/driver.h"
 #include "gl_window.h"
+#include "bench_clock.h"
 
 namespace {
 
-typedef void(WINAPI* LookAtFn)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
-                               GLdouble, GLdouble, GLdouble);
+typedef void(WINAPI* LookAtFn)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble,
+                               GLdouble, GLdouble);
 typedef void(WINAPI* PerspectiveFn)(GLdouble, GLdouble, GLdouble, GLdouble);
 typedef void(WINAPI* Ortho2DFn)(GLdouble, GLdouble, GLdouble, GLdouble);
 typedef void(WINAPI* PickMatrixFn)(GLdouble, GLdouble, GLdouble, GLdouble, const GLint*);
@@ -40,16 +41,6 @@ const int kInputs = 4096;
 const int kPasses = 30;  // per round; each peer's best pass counts
 const int kRounds = 7;   // ratios are shown as median and range over the rounds
 
-double Now()
-{
-  static LARGE_INTEGER frequency;
-  if (!frequency.QuadPart)
-    QueryPerformanceFrequency(&frequency);
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 struct Peer {
   std::string name;
   std::function<void()> body;  // one call for each of kInputs inputs
@@ -57,8 +48,7 @@ struct Peer {
 
 // ns[round][peer]: the best of kPasses passes, in nanoseconds per call. Every pass runs every
 // peer once, starting with a different one each pass, so that all see the same machine state.
-std::vector<std::vector<double>> TimeInterleaved(const std::vector<Peer>& peers)
-{
+std::vector<std::vector<double>> TimeInterleaved(const std::vector<Peer>& peers) {
   const size_t n = peers.size();
   for (const Peer& p : peers)  // warm-up: caches, branch predictors, lazily bound imports
     p.body();
@@ -77,13 +67,11 @@ std::vector<std::vector<double>> TimeInterleaved(const std::vector<Peer>& peers)
 
 // The best time of each peer over all rounds.
 void PrintTimes(const char* label, const std::vector<Peer>& peers,
-                const std::vector<std::vector<double>>& ns)
-{
+                const std::vector<std::vector<double>>& ns) {
   std::printf("%s\n", label);
   for (size_t i = 0; i < peers.size(); ++i) {
     double best = 1e30;
-    for (const std::vector<double>& round : ns)
-      best = std::min(best, round[i]);
+    for (const std::vector<double>& round : ns) best = std::min(best, round[i]);
     std::printf("  %-26s %8.1f ns/call\n", peers[i].name.c_str(), best);
   }
 }
@@ -92,8 +80,7 @@ void PrintTimes(const char* label, const std::vector<Peer>& peers,
 // round's ratio taken from times measured in the same passes. offset is subtracted from both
 // times first (the cost of a call that both make).
 void PrintRatio(const std::vector<Peer>& peers, const std::vector<std::vector<double>>& ns,
-                size_t fast, size_t slow, const char* note = "", double offset = 0)
-{
+                size_t fast, size_t slow, const char* note = "", double offset = 0) {
   std::vector<double> ratios;
   for (const std::vector<double>& round : ns)
     ratios.push_back((round[slow] - offset) / (round[fast] - offset));
@@ -119,8 +106,7 @@ struct UnProjectOutput {
 // shear alike) and a translation; projections that are asymmetric perspective frusta, asymmetric
 // orthographic boxes or dense 4x4 matrices; viewports anywhere; window points around the
 // viewport at any depth. The pivot choices of the inverse vary from input to input.
-std::vector<UnProjectInput> MakeUnProjectInputs()
-{
+std::vector<UnProjectInput> MakeUnProjectInputs() {
   std::mt19937 rng(7);
   auto uniform = [&rng](double lo, double hi) {
     return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -129,8 +115,7 @@ std::vector<UnProjectInput> MakeUnProjectInputs()
   for (int i = 0; i < kInputs; ++i) {
     UnProjectInput& in = inputs[i];
     for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r)
-        in.model[c * 4 + r] = uniform(-2, 2);
+      for (int r = 0; r < 3; ++r) in.model[c * 4 + r] = uniform(-2, 2);
     in.model[3] = in.model[7] = in.model[11] = 0;
     in.model[12] = uniform(-5, 5);
     in.model[13] = uniform(-5, 5);
@@ -161,8 +146,7 @@ std::vector<UnProjectInput> MakeUnProjectInputs()
         in.proj[15] = 1;
         break;
       default:  // a dense matrix
-        for (double& e : in.proj)
-          e = uniform(-3, 3);
+        for (double& e : in.proj) e = uniform(-3, 3);
         break;
     }
     in.viewport[0] = static_cast<int>(uniform(-200, 200));
@@ -179,15 +163,13 @@ std::vector<UnProjectInput> MakeUnProjectInputs()
 // The object point of an input computed in long double (64-bit significand): the product, a
 // solve of A o = n with partial pivoting, and the division by o3. Close enough to exact to
 // measure the rounding of either peer against it.
-bool ReferenceUnProject(const UnProjectInput& in, long double obj[3])
-{
+bool ReferenceUnProject(const UnProjectInput& in, long double obj[3]) {
   typedef long double Real;
   Real a[4][5];
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       Real s = 0;
-      for (int k = 0; k < 4; ++k)
-        s += static_cast<Real>(in.proj[k * 4 + r]) * in.model[c * 4 + k];
+      for (int k = 0; k < 4; ++k) s += static_cast<Real>(in.proj[k * 4 + r]) * in.model[c * 4 + k];
       a[r][c] = s;
     }
   }
@@ -198,35 +180,27 @@ bool ReferenceUnProject(const UnProjectInput& in, long double obj[3])
   for (int c = 0; c < 4; ++c) {
     int best = c;
     for (int r = c + 1; r < 4; ++r)
-      if (std::fabs(a[r][c]) > std::fabs(a[best][c]))
-        best = r;
-    if (a[best][c] == 0)
-      return false;
-    for (int k = 0; k < 5; ++k)
-      std::swap(a[c][k], a[best][k]);
+      if (std::fabs(a[r][c]) > std::fabs(a[best][c])) best = r;
+    if (a[best][c] == 0) return false;
+    for (int k = 0; k < 5; ++k) std::swap(a[c][k], a[best][k]);
     for (int r = c + 1; r < 4; ++r) {
       const Real m = a[r][c] / a[c][c];
-      for (int k = c; k < 5; ++k)
-        a[r][k] -= m * a[c][k];
+      for (int k = c; k < 5; ++k) a[r][k] -= m * a[c][k];
     }
   }
   Real o[4];
   for (int r = 3; r >= 0; --r) {
     Real s = a[r][4];
-    for (int k = r + 1; k < 4; ++k)
-      s -= a[r][k] * o[k];
+    for (int k = r + 1; k < 4; ++k) s -= a[r][k] * o[k];
     o[r] = s / a[r][r];
   }
-  if (o[3] == 0)
-    return false;
-  for (int k = 0; k < 3; ++k)
-    obj[k] = o[k] / o[3];
+  if (o[3] == 0) return false;
+  for (int k = 0; k < 3; ++k) obj[k] = o[k] / o[3];
   return true;
 }
 
 // Largest error of a peer's object point relative to the reference point's largest coordinate.
-double ErrorAgainst(const long double ref[3], const double obj[3])
-{
+double ErrorAgainst(const long double ref[3], const double obj[3]) {
   long double size = 0, diff = 0;
   for (int k = 0; k < 3; ++k) {
     size = std::max(size, std::fabs(ref[k]));
@@ -239,8 +213,7 @@ double ErrorAgainst(const long double ref[3], const double obj[3])
 // glm's unprojection on doubles (depth -1 to 1, as glu), called as an application calls it: the
 // header's code inlined into the caller. glm reports no singular matrix; it always succeeds.
 inline GLint GlmUnProject(double wx, double wy, double wz, const double* model, const double* proj,
-                          const GLint* viewport, double* ox, double* oy, double* oz)
-{
+                          const GLint* viewport, double* ox, double* oy, double* oz) {
   const glm::dvec3 obj =
       glm::unProject(glm::dvec3(wx, wy, wz), glm::make_mat4(model), glm::make_mat4(proj),
                      glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]));
@@ -254,8 +227,7 @@ inline GLint GlmUnProject(double wx, double wy, double wz, const double* model, 
 // Largest difference of two results relative to the larger coordinate of the first; counts the
 // inputs whose return values differ.
 double LargestDifference(const std::vector<UnProjectOutput>& a,
-                         const std::vector<UnProjectOutput>& b, int& returnsDiffer)
-{
+                         const std::vector<UnProjectOutput>& b, int& returnsDiffer) {
   returnsDiffer = 0;
   double worst = 0;
   for (int i = 0; i < kInputs; ++i) {
@@ -263,8 +235,7 @@ double LargestDifference(const std::vector<UnProjectOutput>& a,
       ++returnsDiffer;
       continue;
     }
-    if (!a[i].ok)
-      continue;
+    if (!a[i].ok) continue;
     double size = 0, diff = 0;
     for (int k = 0; k < 3; ++k) {
       size = std::max(size, std::fabs(a[i].obj[k]));
@@ -275,9 +246,9 @@ double LargestDifference(const std::vector<UnProjectOutput>& a,
   return worst;
 }
 
-void RunUnProject(HMODULE glu)
-{
-  UnProjectFn gluUnProject = reinterpret_cast<UnProjectFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluUnProject")));
+void RunUnProject(HMODULE glu) {
+  UnProjectFn gluUnProject =
+      reinterpret_cast<UnProjectFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluUnProject")));
   if (!gluUnProject) {
     std::printf("gluUnProject not found in glu32.dll\n");
     return;
@@ -298,9 +269,9 @@ void RunUnProject(HMODULE glu)
     };
   };
   std::vector<Peer> peers = {
-    {"glu32 gluUnProject", run(gluUnProject, outGlu)},
-    {"dvkuUnProject", run(dvku, outDvk)},
-    {"dvkuUnProject (again)", run(dvku, outDvk2)},
+      {"glu32 gluUnProject", run(gluUnProject, outGlu)},
+      {"dvkuUnProject", run(dvku, outDvk)},
+      {"dvkuUnProject (again)", run(dvku, outDvk2)},
   };
 #ifdef DREVIK_BENCH_GLM
   std::vector<UnProjectOutput> outGlm(kInputs);
@@ -323,16 +294,18 @@ void RunUnProject(HMODULE glu)
 
   int returnsDiffer;
   const double worst = LargestDifference(outGlu, outDvk, returnsDiffer);
-  std::printf("  %d inputs; against glu return values differ on %d, largest relative difference "
-              "%.2e: %s\n",
-              kInputs, returnsDiffer, worst,
-              returnsDiffer == 0 && worst < 1e-9 ? "results agree" : "RESULTS DISAGREE");
+  std::printf(
+      "  %d inputs; against glu return values differ on %d, largest relative difference "
+      "%.2e: %s\n",
+      kInputs, returnsDiffer, worst,
+      returnsDiffer == 0 && worst < 1e-9 ? "results agree" : "RESULTS DISAGREE");
 #ifdef DREVIK_BENCH_GLM
   const double worstGlm = LargestDifference(outDvk, outGlm, returnsDiffer);
-  std::printf("  against glm (which never fails) return values differ on %d, largest relative "
-              "difference %.2e: %s\n",
-              returnsDiffer, worstGlm,
-              returnsDiffer == 0 && worstGlm < 1e-9 ? "results agree" : "RESULTS DISAGREE");
+  std::printf(
+      "  against glm (which never fails) return values differ on %d, largest relative "
+      "difference %.2e: %s\n",
+      returnsDiffer, worstGlm,
+      returnsDiffer == 0 && worstGlm < 1e-9 ? "results agree" : "RESULTS DISAGREE");
 #endif
 
   // Accuracy of each against the long double reference, on the inputs all unproject.
@@ -341,17 +314,16 @@ void RunUnProject(HMODULE glu)
     const std::vector<UnProjectOutput>* out;
     double worst, sum;
   } accuracy[] = {
-    {"glu", &outGlu, 0, 0},
-    {"dvku", &outDvk, 0, 0},
+      {"glu", &outGlu, 0, 0},
+      {"dvku", &outDvk, 0, 0},
 #ifdef DREVIK_BENCH_GLM
-    {"glm", &outGlm, 0, 0},
+      {"glm", &outGlm, 0, 0},
 #endif
   };
   int compared = 0;
   for (int i = 0; i < kInputs; ++i) {
     long double ref[3];
-    if (!outGlu[i].ok || !outDvk[i].ok || !ReferenceUnProject(inputs[i], ref))
-      continue;
+    if (!outGlu[i].ok || !outDvk[i].ok || !ReferenceUnProject(inputs[i], ref)) continue;
     for (Accuracy& a : accuracy) {
       const double e = ErrorAgainst(ref, (*a.out)[i].obj);
       a.worst = std::max(a.worst, e);
@@ -371,16 +343,14 @@ const GLenum kModelViewMatrix = 0x0BA6;  // GL_MODELVIEW_MATRIX
 
 // The driver's model-view matrix after loading the identity and running call.
 template <class Call>
-void MatrixAfter(Call call, double m[16])
-{
+void MatrixAfter(Call call, double m[16]) {
   dvkLoadIdentity();
   call();
   dvkGetDoublev(kModelViewMatrix, m);
 }
 
 // Largest difference of two matrices relative to their largest element.
-double RelativeDifference(const double* a, const double* b)
-{
+double RelativeDifference(const double* a, const double* b) {
   double size = 0, diff = 0;
   for (int i = 0; i < 16; ++i) {
     size = std::max(size, std::fabs(a[i]));
@@ -395,8 +365,7 @@ double RelativeDifference(const double* a, const double* b)
 // so agreement is to float rounding.
 template <class Input, class Glu, class Dvk>
 void RunCamera(const char* label, const std::vector<Input>& inputs, Glu glu, Dvk dvk,
-               const char* note = nullptr)
-{
+               const char* note = nullptr) {
   auto loop = [&inputs](auto fn) {
     return [&inputs, fn] {
       for (const Input& in : inputs) {
@@ -406,17 +375,16 @@ void RunCamera(const char* label, const std::vector<Input>& inputs, Glu glu, Dvk
     };
   };
   const std::vector<Peer> peers = {
-    {std::string("glu32 glu") + label, loop(glu)},
-    {std::string("dvku") + label, loop(dvk)},
-    {std::string("dvku") + label + " (again)", loop(dvk)},
-    {"glLoadIdentity alone", loop([](const Input&) {})},
+      {std::string("glu32 glu") + label, loop(glu)},
+      {std::string("dvku") + label, loop(dvk)},
+      {std::string("dvku") + label + " (again)", loop(dvk)},
+      {"glLoadIdentity alone", loop([](const Input&) {})},
   };
   const std::vector<std::vector<double>> ns = TimeInterleaved(peers);
   PrintTimes((std::string(label) + ":").c_str(), peers, ns);
   PrintRatio(peers, ns, 1, 0);
   double base = 1e30;
-  for (const std::vector<double>& round : ns)
-    base = std::min(base, round[3]);
+  for (const std::vector<double>& round : ns) base = std::min(base, round[3]);
   PrintRatio(peers, ns, 1, 0, "   without glLoadIdentity", base);
   PrintRatio(peers, ns, 2, 1, "   A/A: the noise");
   double worst = 0;
@@ -429,8 +397,7 @@ void RunCamera(const char* label, const std::vector<Input>& inputs, Glu glu, Dvk
   std::printf("  %d inputs, largest relative difference of the matrices %.2e: %s\n",
               static_cast<int>(inputs.size()), worst,
               worst < 1e-5 ? "results agree" : "RESULTS DISAGREE");
-  if (note)
-    std::printf("  %s\n", note);
+  if (note) std::printf("  %s\n", note);
   std::printf("\n");
 }
 
@@ -451,13 +418,15 @@ struct Ortho2DInput {
   double left, right, bottom, top;
 };
 
-void RunCameraFunctions(HMODULE glu)
-{
-  LookAtFn gluLookAt = reinterpret_cast<LookAtFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluLookAt")));
-  PerspectiveFn gluPerspective =
-      reinterpret_cast<PerspectiveFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluPerspective")));
-  PickMatrixFn gluPickMatrix = reinterpret_cast<PickMatrixFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluPickMatrix")));
-  Ortho2DFn gluOrtho2D = reinterpret_cast<Ortho2DFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluOrtho2D")));
+void RunCameraFunctions(HMODULE glu) {
+  LookAtFn gluLookAt =
+      reinterpret_cast<LookAtFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluLookAt")));
+  PerspectiveFn gluPerspective = reinterpret_cast<PerspectiveFn>(
+      reinterpret_cast<void*>(GetProcAddress(glu, "gluPerspective")));
+  PickMatrixFn gluPickMatrix =
+      reinterpret_cast<PickMatrixFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluPickMatrix")));
+  Ortho2DFn gluOrtho2D =
+      reinterpret_cast<Ortho2DFn>(reinterpret_cast<void*>(GetProcAddress(glu, "gluOrtho2D")));
   if (!gluLookAt || !gluPerspective || !gluPickMatrix || !gluOrtho2D) {
     std::printf("gluLookAt, gluPerspective, gluPickMatrix or gluOrtho2D not found in glu32.dll\n");
     return;
@@ -475,8 +444,7 @@ void RunCameraFunctions(HMODULE glu)
   };
   std::vector<LookAtInput> lookAts(kInputs);
   for (LookAtInput& in : lookAts)
-    for (int i = 0; i < 9; ++i)
-      in.v[i] = uniform(-10, 10);
+    for (int i = 0; i < 9; ++i) in.v[i] = uniform(-10, 10);
   std::vector<PerspectiveInput> perspectives(kInputs);
   for (PerspectiveInput& in : perspectives) {
     in.fovy = uniform(20, 120);
@@ -521,7 +489,8 @@ void RunCameraFunctions(HMODULE glu)
       [fn = PerspectiveFn(dvkPerspective)](const PerspectiveInput& in) {
         fn(in.fovy, in.aspect, in.zNear, in.zFar);
       },
-      "dvkuPerspective is kept as it is: it hands the frustum to glFrustum, which this driver runs\n"
+      "dvkuPerspective is kept as it is: it hands the frustum to glFrustum, which this driver "
+      "runs\n"
       "  slower than the glMultMatrixd of the matrix that gluPerspective builds itself; the time\n"
       "  is the driver's, and an application sees the same glFrustum call it would make itself.");
   volatile PickMatrixFn dvkPickMatrix = dvkuPickMatrix;
@@ -544,8 +513,7 @@ void RunCameraFunctions(HMODULE glu)
 
 }  // namespace
 
-int main()
-{
+int main() {
   HMODULE glu = LoadLibraryA("glu32.dll");
   if (!glu) {
     std::printf("glu32.dll could not be loaded\n");

@@ -58,7 +58,6 @@ class RealDriverControl : public ControlTest {
     pictures[Control] = &P;
   }
 
-
  public:
   // The triangle over the middle of the viewport, then the pixels read back from the frame.
   void Draw(TDrevik* Control) {
@@ -75,7 +74,8 @@ class RealDriverControl : public ControlTest {
     dvkVertex2f(0.0f, 0.6f);
     dvkEnd();
     dvkFinish();
-    auto readPixels = reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
+    auto readPixels =
+        reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
     ASSERT_NE(readPixels, nullptr);
     dvkGetIntegerv(kViewport, p.viewport);
     int w = Control->Width(), h = Control->Height();
@@ -108,9 +108,9 @@ Rgb Drawn(const GLfloat* c) {
   if (std::abs(got.r - expected.r) <= 1 && std::abs(got.g - expected.g) <= 1 &&
       std::abs(got.b - expected.b) <= 1)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << got.r << "," << got.g << "," << got.b
-                                       << ") instead of (" << expected.r << "," << expected.g
-                                       << "," << expected.b << ")";
+  return ::testing::AssertionFailure()
+         << "(" << got.r << "," << got.g << "," << got.b << ") instead of (" << expected.r << ","
+         << expected.g << "," << expected.b << ")";
 }
 
 TEST_F(RealDriverControl, TriangleOverTheClearColourAndAResizeMovesTheViewport) {
@@ -180,8 +180,8 @@ TEST_F(RealDriverControl, PixelFormatChangedAtRunTimeDrawsWithTheNewFormat) {
     bool DoubleBuffered;
     int ColorBits, DepthBits;  // of the format held afterwards
   } cases[] = {
-      {"GLFlags single-buffered", [](TDrevik* c) { c->SetGLFlags(SingleBuffered()); }, true,
-       false, 32, 32},
+      {"GLFlags single-buffered", [](TDrevik* c) { c->SetGLFlags(SingleBuffered()); }, true, false,
+       32, 32},
       {"GLDepthBits 0", [](TDrevik* c) { c->SetGLDepthBits(0); }, true, true, 32, 0},
       {"GLDepthBits 16", [](TDrevik* c) { c->SetGLDepthBits(16); }, true, true, 32, 16},
       // Wine's nearest format to 16 colour bits has 24.
@@ -204,10 +204,7 @@ TEST_F(RealDriverControl, PixelFormatChangedAtRunTimeDrawsWithTheNewFormat) {
       // Wine's choice for these is the format the window already holds.
       {"GLDepthBits 25", [](TDrevik* c) { c->SetGLDepthBits(25); }, false, true, 32, 32},
       {"GLFlags with f_SWAP_EXCHANGE",
-       [](TDrevik* c) {
-         c->SetGLFlags(c->GLFlags() << f_SWAP_EXCHANGE);
-       },
-       false, true, 32, 32},
+       [](TDrevik* c) { c->SetGLFlags(c->GLFlags() << f_SWAP_EXCHANGE); }, false, true, 32, 32},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
@@ -246,9 +243,10 @@ TEST_F(RealDriverControl, StreamedPropertiesSurviveTheNewWindow) {
   Picture p{clGreen, {0.0f, 0.0f, 1.0f}};
   // The streamed handler draws once the test has given the control its picture.
   form->PublishMethod("StreamedPaint", TNotifyEvent(this, [](void* self, TObject* sender) {
-    auto* t = static_cast<RealDriverControl*>(self);
-    if (t->pictures.count(static_cast<TDrevik*>(sender))) t->Draw(static_cast<TDrevik*>(sender));
-  }));
+                        auto* t = static_cast<RealDriverControl*>(self);
+                        if (t->pictures.count(static_cast<TDrevik*>(sender)))
+                          t->Draw(static_cast<TDrevik*>(sender));
+                      }));
   TextIntoComponent(
       "object Form1: TForm\n"
       "  object Streamed: TDrevik\n"
@@ -295,13 +293,17 @@ TEST_F(RealDriverControl, StreamedPropertiesSurviveTheNewWindow) {
 // of a setter or of InvalidateGLHandle and otherwise to the application, and the control, if
 // it is still there, draws again at the next paint.
 TEST_F(RealDriverControl, ThrowingOnGLDestroyStillReleasesEverything) {
-  enum Route { ToCaller, ToApplication };
   const struct Way {
     const char* Name;
     std::function<void(TDrevik*&, TForm*&)> Leave;
     Route Goes;
   } ways[] = {
-      {"the control is deleted", [](TDrevik*& c, TForm*&) { delete c; c = nullptr; }, ToApplication},
+      {"the control is deleted",
+       [](TDrevik*& c, TForm*&) {
+         delete c;
+         c = nullptr;
+       },
+       ToApplication},
       {"its form is deleted",
        [](TDrevik*& c, TForm*& f) {
          delete f;
@@ -315,7 +317,8 @@ TEST_F(RealDriverControl, ThrowingOnGLDestroyStillReleasesEverything) {
       {"GLColorBits", [](TDrevik*& c, TForm*&) { c->SetGLColorBits(24); }, ToCaller},
       {"GLDepthBits", [](TDrevik*& c, TForm*&) { c->SetGLDepthBits(16); }, ToCaller},
       {"GLFlags", [](TDrevik*& c, TForm*&) { c->SetGLFlags(SingleBuffered()); }, ToCaller},
-      {"GLPixelType", [](TDrevik*& c, TForm*&) { c->SetGLPixelType(pt_TYPE_COLORINDEX); }, ToCaller},
+      {"GLPixelType", [](TDrevik*& c, TForm*&) { c->SetGLPixelType(pt_TYPE_COLORINDEX); },
+       ToCaller},
       {"InvalidateGLHandle", [](TDrevik*& c, TForm*&) { c->InvalidateGLHandle(); }, ToCaller},
   };
   for (const Way& way : ways) {
@@ -327,28 +330,14 @@ TEST_F(RealDriverControl, ThrowingOnGLDestroyStillReleasesEverything) {
     host->Show();
     Picture p{clRed, {0.0f, 1.0f, 0.0f}};
     TDrevik* control = NewRealControl(p, 10, host);
-    control->SetOnGLDestroy(TNotifyEvent(this, [](void*, TObject*) {
-      throw EInvalidOperation("OnGLDestroy failed");
-    }));
+    control->SetOnGLDestroy(
+        TNotifyEvent(this, [](void*, TObject*) { throw EInvalidOperation("OnGLDestroy failed"); }));
     Paint(control);
     ASSERT_TRUE(control->IsOn());
     HDC oldDc = control->GetGLCanvasHandle();
 
-    std::string thrown;
-    std::vector<std::string> reported;
-    {
-      ApplicationCatcher caught;
-      try {
-        way.Leave(control, host);
-      } catch (const std::exception& e) {
-        thrown = e.what();
-      }
-      reported = caught.Texts;
-    }
-    const std::string text = "OnGLDestroy failed";
-    EXPECT_EQ(thrown, way.Goes == ToCaller ? text : "");
-    EXPECT_EQ(reported, way.Goes == ToApplication ? std::vector<std::string>{text}
-                                                  : std::vector<std::string>());
+    ExceptionOutcome outcome = CatchExceptions([&] { way.Leave(control, host); });
+    EXPECT_ARRIVED_ONCE(outcome, "OnGLDestroy failed", way.Goes);
     if (!control) {
       EXPECT_EQ(dvkGetProcAddress("glBegin"), nullptr) << "the driver was kept";
       // The driver loads again for a new control, which draws.

@@ -19,8 +19,7 @@ TEST_F(FullScreenTest, EveryWayOutGivesEverythingBack) {
          Delete(c);
          c = nullptr;
        }},
-      {"the package is unloaded",
-       [](TDrevik*&) { UnloadPackage(LoadPackage("Drevik.dll")); }},
+      {"the package is unloaded", [](TDrevik*&) { UnloadPackage(LoadPackage("Drevik.dll")); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -96,7 +95,8 @@ TEST_F(FullScreenTest, UnloadingThePackageLeavesEveryMode) {
 // and with the control, and leaves no form pointing at a control that is gone.
 TEST_F(FullScreenTest, ModeEnteredWithoutAContextEndsWithTheWindowAndTheControl) {
   for (bool destroyWindowOnly : {true, false}) {
-    SCOPED_TRACE(destroyWindowOnly ? "the control's window is destroyed" : "the control is destroyed");
+    SCOPED_TRACE(destroyWindowOnly ? "the control's window is destroyed"
+                                   : "the control is destroyed");
     TDrevik* c = NewControl();
     Paint(c);
     c->InvalidateGLHandle();  // the driver stays loaded, so the mode can be entered again
@@ -105,8 +105,10 @@ TEST_F(FullScreenTest, ModeEnteredWithoutAContextEndsWithTheWindowAndTheControl)
     ASSERT_EQ(Prop(form->Handle(), kSubclass), c);
     // The context's deletion put back the control's own size.
     ASSERT_EQ(Clip(), TRect(kOrigin.x, kOrigin.y, kOrigin.x + 100, kOrigin.y + 100));
-    if (destroyWindowOnly) c->DestroyHandle();
-    else Delete(c);
+    if (destroyWindowOnly)
+      c->DestroyHandle();
+    else
+      Delete(c);
     ExpectDesktopGivenBack();
     ExpectFormGivenBack();
     if (destroyWindowOnly) Delete(c);
@@ -221,7 +223,6 @@ TEST_F(FullScreenTest, NewPixelFormatMovesTheControlToANewWindowAndTheModeFollow
 // to the caller of a setter or of InvalidateGLHandle, otherwise to the application; and a
 // control that is still there enters the mode again with its next context.
 TEST_F(FullScreenTest, ThrowingOnGLDestroyStillGivesEverythingBack) {
-  enum Route { ToCaller, ToApplication };
   const struct Way {
     const char* Name;
     std::function<void(TDrevik*&)> Leave;
@@ -233,7 +234,8 @@ TEST_F(FullScreenTest, ThrowingOnGLDestroyStillGivesEverythingBack) {
          Delete(c);
          c = nullptr;
        },
-       ToApplication, {}},
+       ToApplication,
+       {}},
       {"its window is destroyed", [](TDrevik*& c) { c->DestroyHandle(); }, ToApplication,
        kControlRect},
       {"GLICD", [](TDrevik*& c) { c->SetGLICD(rec::k3dfxDir); }, ToCaller, kControlRect},
@@ -243,8 +245,7 @@ TEST_F(FullScreenTest, ThrowingOnGLDestroyStillGivesEverythingBack) {
       {"GLDepthBits", [](TDrevik*& c) { c->SetGLDepthBits(16); }, ToCaller, kControlRect},
       {"GLFlags", [](TDrevik*& c) { c->SetGLFlags(TGLFlags() << f_DOUBLEBUFFER); }, ToCaller,
        kControlRect},
-      {"GLPixelType", [](TDrevik*& c) { c->SetGLPixelType(pt_TYPE_RGBA); }, ToCaller,
-       kControlRect},
+      {"GLPixelType", [](TDrevik*& c) { c->SetGLPixelType(pt_TYPE_RGBA); }, ToCaller, kControlRect},
       {"InvalidateGLHandle", [](TDrevik*& c) { c->InvalidateGLHandle(); }, ToCaller, kControlRect},
       // Last: the form of the other ways goes with it.
       {"its form is deleted",
@@ -254,33 +255,20 @@ TEST_F(FullScreenTest, ThrowingOnGLDestroyStillGivesEverythingBack) {
          form = nullptr;
          c = nullptr;
        },
-       ToApplication, {}},
+       ToApplication,
+       {}},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.Name);
     TDrevik* c = NewControl();
-    c->SetOnGLDestroy(TNotifyEvent(nullptr, [](void*, TObject*) {
-      throw EInvalidOperation("OnGLDestroy failed");
-    }));
+    c->SetOnGLDestroy(TNotifyEvent(
+        nullptr, [](void*, TObject*) { throw EInvalidOperation("OnGLDestroy failed"); }));
     Paint(c);
     ASSERT_EQ(Clip(), kControlRect);
     rec.Clear();
 
-    std::string thrown;
-    std::vector<std::string> reported;
-    {
-      ApplicationCatcher caught;
-      try {
-        way.Leave(c);
-      } catch (const std::exception& e) {
-        thrown = e.what();
-      }
-      reported = caught.Texts;
-    }
-    const std::string text = "OnGLDestroy failed";
-    EXPECT_EQ(thrown, way.Goes == ToCaller ? text : "");
-    EXPECT_EQ(reported, way.Goes == ToApplication ? std::vector<std::string>{text}
-                                                  : std::vector<std::string>());
+    ExceptionOutcome outcome = CatchExceptions([&] { way.Leave(c); });
+    EXPECT_ARRIVED_ONCE(outcome, "OnGLDestroy failed", way.Goes);
     EXPECT_EQ(CallsOf(rec, "wglDeleteContext"), 1);
     ExpectDesktopGivenBack();
     if (form) ExpectFormGivenBack();
