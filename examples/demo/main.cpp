@@ -1,5 +1,5 @@
 // Drevik demo: a form with a TDrevik showing a lit, turning scene, a driver chooser filled from
-// TGLICDList and picking by mouse click. Without options it runs interactively; the options
+// TGLICDList and picking by mouse click. Without options it runs interactively; these options
 // script it instead (for a screen without a user):
 //   --frames N         draw N frames, print the renderer and the frame rate
 //   --snapshot FILE    write the last frame as a PNG picture (with --frames; 1 frame without)
@@ -15,7 +15,8 @@
 // A scripted run prints the interval and the samples the driver has after the frames.
 // Options may repeat (--click, --choose) and run in the order: choose, core check, frames,
 // clicks.
-// Exit status: 0 done, 1 nothing could be drawn or written, 2 bad options.
+// Exit status: 0 done, 1 nothing could be drawn or written or the core check got no 3.3 core
+// context, 2 bad options.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
