@@ -39,98 +39,86 @@ typedef void GLvoid;
  * kind REQ: required entry, exported as a plain forwarder dvk<name>;
  * kind OPT: optional entry, exported as a routing function that asks GDI32 first.
  * The export looked up in the driver is <prefix><name>, the wrapper is dvk<name>. */
-/* clang-format off: one line per entry, as people and scripts read the list. */
-#define DVK_ENTRIES(X)                                                                             \
-  X(REQ, void, gl, AlphaFunc, (GLenum func, GLclampf ref), (func, ref))                            \
-  X(REQ, void, gl, Begin, (GLenum mode), (mode))                                                   \
-  X(REQ, void, gl, BindTexture, (GLenum target, GLuint texture), (target, texture))                \
-  X(REQ, void, gl, BlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor))                \
-  X(REQ, void, gl, Clear, (GLbitfield mask), (mask))                                               \
-  X(REQ, void, gl, ClearColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha),      \
-    (red, green, blue, alpha))                                                                     \
-  X(REQ, void, gl, ClearDepth, (GLclampd depth), (depth))                                          \
-  X(REQ, void, gl, Color3f, (GLfloat red, GLfloat green, GLfloat blue), (red, green, blue))        \
-  X(REQ, void, gl, Color3fv, (const GLfloat* v), (v))                                              \
-  X(REQ, void, gl, Color4f, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha),             \
-    (red, green, blue, alpha))                                                                     \
-  X(REQ, void, gl, Color4fv, (const GLfloat* v), (v))                                              \
-  X(REQ, void, gl, CullFace, (GLenum mode), (mode))                                                \
-  X(REQ, void, gl, DepthFunc, (GLenum func), (func))                                               \
-  X(REQ, void, gl, Disable, (GLenum cap), (cap))                                                   \
-  X(REQ, void, gl, Enable, (GLenum cap), (cap))                                                    \
-  X(REQ, void, gl, End, (void), ())                                                                \
-  X(REQ, void, gl, Finish, (void), ())                                                             \
-  X(REQ, void, gl, FrontFace, (GLenum mode), (mode))                                               \
-  X(REQ, void, gl, Frustum,                                                                        \
-    (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar), \
-    (left, right, bottom, top, zNear, zFar))                                                       \
-  X(REQ, GLenum, gl, GetError, (void), ())                                                         \
-  X(REQ, void, gl, GetFloatv, (GLenum pname, GLfloat * params), (pname, params))                   \
-  X(REQ, void, gl, GetIntegerv, (GLenum pname, GLint * params), (pname, params))                   \
-  X(REQ, const GLubyte*, gl, GetString, (GLenum name), (name))                                     \
-  X(REQ, void, gl, Hint, (GLenum target, GLenum mode), (target, mode))                             \
-  X(REQ, GLboolean, gl, IsEnabled, (GLenum cap), (cap))                                            \
-  X(REQ, void, gl, LoadIdentity, (void), ())                                                       \
-  X(REQ, void, gl, LoadMatrixf, (const GLfloat* m), (m))                                           \
-  X(REQ, void, gl, MatrixMode, (GLenum mode), (mode))                                              \
-  X(REQ, void, gl, MultMatrixf, (const GLfloat* m), (m))                                           \
-  X(REQ, void, gl, Ortho,                                                                          \
-    (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar), \
-    (left, right, bottom, top, zNear, zFar))                                                       \
-  X(REQ, void, gl, PixelStorei, (GLenum pname, GLint param), (pname, param))                       \
-  X(REQ, void, gl, PolygonOffset, (GLfloat factor, GLfloat units), (factor, units))                \
-  X(REQ, void, gl, PopMatrix, (void), ())                                                          \
-  X(REQ, void, gl, PushMatrix, (void), ())                                                         \
-  X(REQ, void, gl, Rotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z))    \
-  X(REQ, void, gl, Scalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                           \
-  X(REQ, void, gl, ShadeModel, (GLenum mode), (mode))                                              \
-  X(REQ, void, gl, TexCoord2f, (GLfloat s, GLfloat t), (s, t))                                     \
-  X(REQ, void, gl, TexCoord2fv, (const GLfloat* v), (v))                                           \
-  X(REQ, void, gl, TexCoord3f, (GLfloat s, GLfloat t, GLfloat r), (s, t, r))                       \
-  X(REQ, void, gl, TexCoord3fv, (const GLfloat* v), (v))                                           \
-  X(REQ, void, gl, TexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param))  \
-  X(REQ, void, gl, TexImage2D,                                                                     \
-    (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,              \
-     GLint border, GLenum format, GLenum type, const GLvoid* pixels),                              \
-    (target, level, internalformat, width, height, border, format, type, pixels))                  \
-  X(REQ, void, gl, TexParameterf, (GLenum target, GLenum pname, GLfloat param),                    \
-    (target, pname, param))                                                                        \
-  X(REQ, void, gl, Translatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                       \
-  X(REQ, void, gl, Vertex2f, (GLfloat x, GLfloat y), (x, y))                                       \
-  X(REQ, void, gl, Vertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                         \
-  X(REQ, void, gl, Vertex3fv, (const GLfloat* v), (v))                                             \
-  X(REQ, void, gl, Vertex4f, (GLfloat x, GLfloat y, GLfloat z, GLfloat w), (x, y, z, w))           \
-  X(REQ, void, gl, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height),                    \
-    (x, y, width, height))                                                                         \
-  X(REQ, void, gl, CallList, (GLuint list), (list))                                                \
-  X(REQ, void, gl, Flush, (void), ())                                                              \
-  X(REQ, void, gl, NewList, (GLuint list, GLenum mode), (list, mode))                              \
-  X(REQ, void, gl, PushName, (GLuint name), (name))                                                \
-  X(REQ, void, gl, Color3d, (GLdouble red, GLdouble green, GLdouble blue), (red, green, blue))     \
-  X(REQ, void, gl, Vertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                      \
-  X(REQ, void, gl, PopName, (void), ())                                                            \
-  X(REQ, void, gl, EndList, (void), ())                                                            \
-  X(REQ, void, gl, SelectBuffer, (GLsizei size, GLuint * buffer), (size, buffer))                  \
-  X(REQ, GLint, gl, RenderMode, (GLenum mode), (mode))                                             \
-  X(REQ, void, gl, InitNames, (void), ())                                                          \
-  X(REQ, void, gl, GetDoublev, (GLenum pname, GLdouble * params), (pname, params))                 \
-  X(REQ, void, gl, MultMatrixd, (const GLdouble* m), (m))                                          \
-  X(REQ, void, gl, Translated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))                    \
-  X(REQ, void, gl, DeleteLists, (GLuint list, GLsizei range), (list, range))                       \
-  X(REQ, GLuint, gl, GenLists, (GLsizei range), (range))                                           \
-  X(REQ, void, gl, PushAttrib, (GLbitfield mask), (mask))                                          \
-  X(REQ, void, gl, PopAttrib, (void), ())                                                          \
-  X(REQ, void, gl, Vertex2i, (GLint x, GLint y), (x, y))                                           \
-  X(REQ, HGLRC, wgl, CreateContext, (HDC dc), (dc))                                                \
-  X(REQ, BOOL, wgl, DeleteContext, (HGLRC rc), (rc))                                               \
-  X(REQ, BOOL, wgl, MakeCurrent, (HDC dc, HGLRC rc), (dc, rc))                                     \
-  X(REQ, BOOL, wgl, SwapLayerBuffers, (HDC dc, UINT planes), (dc, planes))                         \
-  X(OPT, BOOL, wgl, SwapBuffers, (HDC dc), (dc))                                                   \
-  X(OPT, int, wgl, ChoosePixelFormat, (HDC dc, const PIXELFORMATDESCRIPTOR* pfd), (dc, pfd))       \
-  X(OPT, int, wgl, DescribePixelFormat,                                                            \
-    (HDC dc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd), (dc, format, size, pfd))          \
-  X(OPT, BOOL, wgl, SetPixelFormat, (HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd),        \
-    (dc, format, pfd))
+/* One line per entry, as people and scripts read the list; the formatter leaves it alone. */
+/* clang-format off */
+#define DVK_ENTRIES(X) \
+  X(REQ, void, gl, AlphaFunc, (GLenum func, GLclampf ref), (func, ref)) \
+  X(REQ, void, gl, Begin, (GLenum mode), (mode)) \
+  X(REQ, void, gl, BindTexture, (GLenum target, GLuint texture), (target, texture)) \
+  X(REQ, void, gl, BlendFunc, (GLenum sfactor, GLenum dfactor), (sfactor, dfactor)) \
+  X(REQ, void, gl, Clear, (GLbitfield mask), (mask)) \
+  X(REQ, void, gl, ClearColor, (GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha), (red, green, blue, alpha)) \
+  X(REQ, void, gl, ClearDepth, (GLclampd depth), (depth)) \
+  X(REQ, void, gl, Color3f, (GLfloat red, GLfloat green, GLfloat blue), (red, green, blue)) \
+  X(REQ, void, gl, Color3fv, (const GLfloat* v), (v)) \
+  X(REQ, void, gl, Color4f, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha), (red, green, blue, alpha)) \
+  X(REQ, void, gl, Color4fv, (const GLfloat* v), (v)) \
+  X(REQ, void, gl, CullFace, (GLenum mode), (mode)) \
+  X(REQ, void, gl, DepthFunc, (GLenum func), (func)) \
+  X(REQ, void, gl, Disable, (GLenum cap), (cap)) \
+  X(REQ, void, gl, Enable, (GLenum cap), (cap)) \
+  X(REQ, void, gl, End, (void), ()) \
+  X(REQ, void, gl, Finish, (void), ()) \
+  X(REQ, void, gl, FrontFace, (GLenum mode), (mode)) \
+  X(REQ, void, gl, Frustum, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar), (left, right, bottom, top, zNear, zFar)) \
+  X(REQ, GLenum, gl, GetError, (void), ()) \
+  X(REQ, void, gl, GetFloatv, (GLenum pname, GLfloat* params), (pname, params)) \
+  X(REQ, void, gl, GetIntegerv, (GLenum pname, GLint* params), (pname, params)) \
+  X(REQ, const GLubyte*, gl, GetString, (GLenum name), (name)) \
+  X(REQ, void, gl, Hint, (GLenum target, GLenum mode), (target, mode)) \
+  X(REQ, GLboolean, gl, IsEnabled, (GLenum cap), (cap)) \
+  X(REQ, void, gl, LoadIdentity, (void), ()) \
+  X(REQ, void, gl, LoadMatrixf, (const GLfloat* m), (m)) \
+  X(REQ, void, gl, MatrixMode, (GLenum mode), (mode)) \
+  X(REQ, void, gl, MultMatrixf, (const GLfloat* m), (m)) \
+  X(REQ, void, gl, Ortho, (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar), (left, right, bottom, top, zNear, zFar)) \
+  X(REQ, void, gl, PixelStorei, (GLenum pname, GLint param), (pname, param)) \
+  X(REQ, void, gl, PolygonOffset, (GLfloat factor, GLfloat units), (factor, units)) \
+  X(REQ, void, gl, PopMatrix, (void), ()) \
+  X(REQ, void, gl, PushMatrix, (void), ()) \
+  X(REQ, void, gl, Rotatef, (GLfloat angle, GLfloat x, GLfloat y, GLfloat z), (angle, x, y, z)) \
+  X(REQ, void, gl, Scalef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+  X(REQ, void, gl, ShadeModel, (GLenum mode), (mode)) \
+  X(REQ, void, gl, TexCoord2f, (GLfloat s, GLfloat t), (s, t)) \
+  X(REQ, void, gl, TexCoord2fv, (const GLfloat* v), (v)) \
+  X(REQ, void, gl, TexCoord3f, (GLfloat s, GLfloat t, GLfloat r), (s, t, r)) \
+  X(REQ, void, gl, TexCoord3fv, (const GLfloat* v), (v)) \
+  X(REQ, void, gl, TexEnvf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+  X(REQ, void, gl, TexImage2D, (GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type, const GLvoid* pixels), (target, level, internalformat, width, height, border, format, type, pixels)) \
+  X(REQ, void, gl, TexParameterf, (GLenum target, GLenum pname, GLfloat param), (target, pname, param)) \
+  X(REQ, void, gl, Translatef, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+  X(REQ, void, gl, Vertex2f, (GLfloat x, GLfloat y), (x, y)) \
+  X(REQ, void, gl, Vertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z)) \
+  X(REQ, void, gl, Vertex3fv, (const GLfloat* v), (v)) \
+  X(REQ, void, gl, Vertex4f, (GLfloat x, GLfloat y, GLfloat z, GLfloat w), (x, y, z, w)) \
+  X(REQ, void, gl, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height)) \
+  X(REQ, void, gl, CallList, (GLuint list), (list)) \
+  X(REQ, void, gl, Flush, (void), ()) \
+  X(REQ, void, gl, NewList, (GLuint list, GLenum mode), (list, mode)) \
+  X(REQ, void, gl, PushName, (GLuint name), (name)) \
+  X(REQ, void, gl, Color3d, (GLdouble red, GLdouble green, GLdouble blue), (red, green, blue)) \
+  X(REQ, void, gl, Vertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z)) \
+  X(REQ, void, gl, PopName, (void), ()) \
+  X(REQ, void, gl, EndList, (void), ()) \
+  X(REQ, void, gl, SelectBuffer, (GLsizei size, GLuint* buffer), (size, buffer)) \
+  X(REQ, GLint, gl, RenderMode, (GLenum mode), (mode)) \
+  X(REQ, void, gl, InitNames, (void), ()) \
+  X(REQ, void, gl, GetDoublev, (GLenum pname, GLdouble* params), (pname, params)) \
+  X(REQ, void, gl, MultMatrixd, (const GLdouble* m), (m)) \
+  X(REQ, void, gl, Translated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z)) \
+  X(REQ, void, gl, DeleteLists, (GLuint list, GLsizei range), (list, range)) \
+  X(REQ, GLuint, gl, GenLists, (GLsizei range), (range)) \
+  X(REQ, void, gl, PushAttrib, (GLbitfield mask), (mask)) \
+  X(REQ, void, gl, PopAttrib, (void), ()) \
+  X(REQ, void, gl, Vertex2i, (GLint x, GLint y), (x, y)) \
+  X(REQ, HGLRC, wgl, CreateContext, (HDC dc), (dc)) \
+  X(REQ, BOOL, wgl, DeleteContext, (HGLRC rc), (rc)) \
+  X(REQ, BOOL, wgl, MakeCurrent, (HDC dc, HGLRC rc), (dc, rc)) \
+  X(REQ, BOOL, wgl, SwapLayerBuffers, (HDC dc, UINT planes), (dc, planes)) \
+  X(OPT, BOOL, wgl, SwapBuffers, (HDC dc), (dc)) \
+  X(OPT, int, wgl, ChoosePixelFormat, (HDC dc, const PIXELFORMATDESCRIPTOR* pfd), (dc, pfd)) \
+  X(OPT, int, wgl, DescribePixelFormat, (HDC dc, int format, UINT size, PIXELFORMATDESCRIPTOR* pfd), (dc, format, size, pfd)) \
+  X(OPT, BOOL, wgl, SetPixelFormat, (HDC dc, int format, const PIXELFORMATDESCRIPTOR* pfd), (dc, format, pfd))
 /* clang-format on */
 
 #ifdef __cplusplus

@@ -42,20 +42,15 @@
 
 /* Entries beyond the 77 that a driver offers through extensions, in slots 78 on; exported only by
  * the RECGL_EXTENSIONS variant. Each line as in DVK_ENTRIES, of kind EXT. */
-#define REC_EXTENSIONS(X)                                                                   \
-  X(EXT, BOOL, wgl, ChoosePixelFormatARB,                                                   \
-    (HDC dc, const int* attributes, const FLOAT* fattributes, UINT max, int* formats,       \
-     UINT* count),                                                                          \
-    (dc, attributes, fattributes, max, formats, count))                                     \
-  X(EXT, HGLRC, wgl, CreateContextAttribsARB, (HDC dc, HGLRC share, const int* attributes), \
-    (dc, share, attributes))                                                                \
-  X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval))                            \
-  X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created))       \
-  X(EXT, void, gl, ReadPixels,                                                              \
-    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,           \
-     GLvoid * pixels),                                                                      \
-    (x, y, width, height, format, type, pixels))                                            \
+/* clang-format off */
+#define REC_EXTENSIONS(X) \
+  X(EXT, BOOL, wgl, ChoosePixelFormatARB, (HDC dc, const int* attributes, const FLOAT* fattributes, UINT max, int* formats, UINT* count), (dc, attributes, fattributes, max, formats, count)) \
+  X(EXT, HGLRC, wgl, CreateContextAttribsARB, (HDC dc, HGLRC share, const int* attributes), (dc, share, attributes)) \
+  X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval)) \
+  X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created)) \
+  X(EXT, void, gl, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels), (x, y, width, height, format, type, pixels)) \
   X(EXT, void, gl, DebugMessageCallback, (const void* callback, const void* user), (callback, user))
+/* clang-format on */
 
 #define REC_SLOT_ENUM(kind, result, prefix, name, params, args) REC_SLOT_##prefix##name,
 enum { REC_SLOT_NONE, DVK_ENTRIES(REC_SLOT_ENUM) REC_EXTENSIONS(REC_SLOT_ENUM) REC_SLOT_COUNT };

@@ -136,11 +136,7 @@ void TDemoForm::GLPaint(TObject*) {
   FScene.Draw(angle, FHighlight);
   ++FPainted;
   ++FRateFrames;
-  // Both reads need the frame still in the buffers, so they happen here, before the swap.
-  if (FCapture) {
-    FCapture = false;
-    if (!FScene.ReadFrame(FFrameWidth, FFrameHeight, FFramePixels)) FFramePixels.clear();
-  }
+  // Picking reads the depth of the frame still in the buffers, so it happens here, before the swap.
   if (FClickPending) {
     FClickPending = false;
     FPick = FScene.Pick(angle, FClickX, FClickY);
@@ -215,17 +211,14 @@ void TDemoForm::Repaint() {
   UpdateWindow(FGL->Handle());
 }
 
-int TDemoForm::RenderFrames(int Count, bool Capture) {
+int TDemoForm::RenderFrames(int Count) {
   FPainted = 0;
-  FFramePixels.clear();
   double start = Seconds();
   for (int i = 0; i < Count; ++i) {
     FFrame = i;
-    FCapture = Capture && i == Count - 1;
     Repaint();
   }
   double elapsed = Seconds() - start;
-  FCapture = false;
   FRate = elapsed > 0 ? FPainted / elapsed : 0;
   Application->ProcessMessages();
   UpdateStatus();

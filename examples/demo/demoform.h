@@ -15,9 +15,8 @@ class TDemoForm : public TForm {
   // Interactive use: the scene turns on a timer, and the status line shows the frame rate.
   void StartAnimation();
 
-  // Scripted use. Paints Count frames, one step of turn each, and keeps the pixels of the
-  // last one when Capture is set; returns how many frames were drawn.
-  int RenderFrames(int Count, bool Capture);
+  // Scripted use. Paints Count frames, one step of turn each; returns how many were drawn.
+  int RenderFrames(int Count);
   // Picks, as the user does, the first driver whose display text begins with Start (case
   // ignored) and paints once; false when no entry begins so.
   bool ChooseDriver(const AnsiString& Start);
@@ -30,9 +29,6 @@ class TDemoForm : public TForm {
   TLabel* Status() const { return FStatus; }
   AnsiString Renderer() const { return FRenderer; }
   double FramesPerSecond() const { return FRate; }
-  int FrameWidth() const { return FFrameWidth; }
-  int FrameHeight() const { return FFrameHeight; }
-  const std::vector<unsigned char>& FramePixels() const { return FFramePixels; }
 
  private:
   void MakeGLControl();
@@ -69,9 +65,6 @@ class TDemoForm : public TForm {
   int FClickX = 0, FClickY = 0;
   bool FPicked = false;
   PickResult FPick;
-  bool FCapture = false;
-  int FFrameWidth = 0, FFrameHeight = 0;
-  std::vector<unsigned char> FFramePixels;
   // Frame rate of the interactive animation: frames counted since FRateStart.
   DWORD FRateStart = 0;
   int FRateFrames = 0;

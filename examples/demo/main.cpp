@@ -210,7 +210,7 @@ int RunScripted(TDemoForm* Form, const Options& Opt) {
     UpdateWindow(Form->GL()->Handle());
     Application->ProcessMessages();
   }
-  int painted = Form->RenderFrames(Opt.Frames, false);
+  int painted = Form->RenderFrames(Opt.Frames);
   if (painted == Opt.Frames) {
     std::printf("frames: %d at %d x %d, %.1f frames/s\n", painted, Form->GL()->Width(),
                 Form->GL()->Height(), Form->FramesPerSecond());

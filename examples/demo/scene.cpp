@@ -266,16 +266,3 @@ PickResult Scene::Pick(float Angle, int X, int Y) {
                                                   &result.X, &result.Y, &result.Z);
   return result;
 }
-
-bool Scene::ReadFrame(int& Width, int& Height, std::vector<unsigned char>& Pixels) {
-  GLint vp[4] = {0, 0, 0, 0};
-  dvkGetIntegerv(GL_VIEWPORT, vp);
-  Width = vp[2];
-  Height = vp[3];
-  if (!Gl.glReadPixels || Width <= 0 || Height <= 0) return false;
-  Pixels.assign(size_t(Width) * Height * 3, 0);
-  dvkPixelStorei(GL_PACK_ALIGNMENT, 1);
-  dvkFinish();
-  Gl.glReadPixels(vp[0], vp[1], Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Pixels.data());
-  return true;
-}

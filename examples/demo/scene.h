@@ -14,14 +14,15 @@ const char* ObjectName(int Object);
 
 // The entries the scene uses that the wrappers do not carry, from the bound driver through
 // dvkGetProcAddress: X(result, name, (parameters)).
-#define DEMO_DRIVER_ENTRIES(X)                                                    \
-  X(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz))                       \
-  X(void, glLightfv, (GLenum light, GLenum pname, const GLfloat* params))         \
-  X(void, glLightModelfv, (GLenum pname, const GLfloat* params))                  \
-  X(void, glColorMaterial, (GLenum face, GLenum mode))                            \
-  X(void, glReadPixels,                                                           \
-    (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, \
-     GLvoid * pixels))
+// clang-format off
+#define DEMO_DRIVER_ENTRIES(X)                                                             \
+  X(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz))                                \
+  X(void, glLightfv, (GLenum light, GLenum pname, const GLfloat* params))                  \
+  X(void, glLightModelfv, (GLenum pname, const GLfloat* params))                           \
+  X(void, glColorMaterial, (GLenum face, GLenum mode))                                     \
+  X(void, glReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,   \
+                         GLenum type, GLvoid* pixels))
+// clang-format on
 
 struct DriverEntries {
 #define DEMO_DECLARE_ENTRY(result, name, params) result(WINAPI* name) params = nullptr;
@@ -49,8 +50,6 @@ class Scene {
   // After Draw, before the buffers are swapped: the object under client pixel (X, Y), counted
   // from the top-left corner like mouse positions, and its object coordinates there.
   PickResult Pick(float Angle, int X, int Y);
-  // After Draw: the frame as rows of RGB bytes, bottom row first. False without glReadPixels.
-  bool ReadFrame(int& Width, int& Height, std::vector<unsigned char>& Pixels);
 
  private:
   void SetProjection();

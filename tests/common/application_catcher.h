@@ -14,13 +14,13 @@
 #include <vector>
 
 struct ApplicationCatcher {
-  ApplicationCatcher() : Previous(Application->OnException) {
-    Application->OnException =
+  ApplicationCatcher() : Previous(Application->OnException()) {
+    Application->SetOnException(
         TExceptionEvent(this, [](void* self, TObject*, const std::exception& e) {
           static_cast<ApplicationCatcher*>(self)->Texts.push_back(e.what());
-        });
+        }));
   }
-  ~ApplicationCatcher() { Application->OnException = Previous; }
+  ~ApplicationCatcher() { Application->SetOnException(Previous); }
   ApplicationCatcher(const ApplicationCatcher&) = delete;
   ApplicationCatcher& operator=(const ApplicationCatcher&) = delete;
 

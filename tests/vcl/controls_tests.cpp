@@ -200,9 +200,9 @@ TEST_F(ControlsTest, ExceptionsInWndProcGoToTheApplicationNotThroughWin32) {
     AnsiString Text;
     void Caught(TObject*, const std::exception& e) { Text = e.what(); }
   } catcher;
-  Application->OnException = Bind<&Catcher::Caught>(&catcher);
+  Application->SetOnException(Bind<&Catcher::Caught>(&catcher));
   SendMessageA(c->Handle(), WM_USER + 2, 0, 0);
-  Application->OnException = nullptr;
+  Application->SetOnException(nullptr);
   EXPECT_EQ(catcher.Text, "thrown inside WndProc");
   // Straight calls let it through.
   EXPECT_THROW(c->Perform(WM_USER + 2, 0, 0), EInvalidOperation);
@@ -395,8 +395,8 @@ TEST_F(ControlsTest, FormActivationAndCaption) {
     void Act(TObject*) { ++Activated; }
     void Deact(TObject*) { ++Deactivated; }
   } flags;
-  Form->OnActivate = Bind<&Flags::Act>(&flags);
-  Form->OnDeactivate = Bind<&Flags::Deact>(&flags);
+  Form->SetOnActivate(Bind<&Flags::Act>(&flags));
+  Form->SetOnDeactivate(Bind<&Flags::Deact>(&flags));
   Form->Show();
   Application->ProcessMessages();
   EXPECT_TRUE(Form->Active());

@@ -168,8 +168,8 @@ TEST_F(MessageLoopTest, AnExceptionInOnTimerGoesToTheApplication) {
     AnsiString Text;
     void Caught(TObject*, const std::exception& E) { Text = E.what(); }
   } catcher;
-  TExceptionEvent saved = Application->OnException;
-  Application->OnException = Bind<&Catcher::Caught>(&catcher);
+  TExceptionEvent saved = Application->OnException();
+  Application->SetOnException(Bind<&Catcher::Caught>(&catcher));
   T.StopAt = 1;
   T.Also = [](Ticks&) {
     Watched->Terminate();
@@ -177,7 +177,7 @@ TEST_F(MessageLoopTest, AnExceptionInOnTimerGoesToTheApplication) {
   };
   NewTimer(5);
   EXPECT_TRUE(Run(5000));
-  Application->OnException = saved;
+  Application->SetOnException(saved);
   EXPECT_EQ(catcher.Text, "thrown by OnTimer");
 }
 
@@ -305,7 +305,7 @@ TEST_F(MessageLoopTest, AnExceptionInOnIdleIsReportedAndTheLoopWaits) {
     int Count = 0;
     void Caught(TObject*, const std::exception&) { ++Count; }
   } catcher;
-  App.OnException = Bind<&Catcher::Caught>(&catcher);
+  App.SetOnException(Bind<&Catcher::Caught>(&catcher));
   Idler idler;
   idler.App = &App;
   idler.Done = false;

@@ -7,9 +7,9 @@ VCL_BEGIN_CLASS(TForm)
   VCL_PROP(Caption, Caption, SetCaption)
   VCL_PROP_DEFAULT(Color, Color, SetColor, DefaultColor)
   VCL_PROP_DEFAULT(Visible, Visible, SetVisible, DefaultVisible)
-  VCL_EVENT(OnActivate, OnActivate)
-  VCL_EVENT(OnDeactivate, OnDeactivate)
-  VCL_EVENT(OnClose, OnClose)
+  VCL_PROP(OnActivate, OnActivate, SetOnActivate)
+  VCL_PROP(OnDeactivate, OnDeactivate, SetOnDeactivate)
+  VCL_PROP(OnClose, OnClose, SetOnClose)
 VCL_END_CLASS
 VCL_DEFINE_CLASS(TApplication)
 
@@ -61,7 +61,7 @@ void TForm::SetVisible(bool Value) {
 }
 
 void TForm::Close() {
-  OnClose(this);
+  FOnClose(this);
   Hide();
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
@@ -84,9 +84,9 @@ void TForm::WndProc(TMessage& Message) {
       if (active != FActive) {
         FActive = active;
         if (active)
-          OnActivate(this);
+          FOnActivate(this);
         else
-          OnDeactivate(this);
+          FOnDeactivate(this);
       }
       break;
     }
@@ -184,9 +184,9 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& E) {
-  if (OnException) {
+  if (FOnException) {
     try {
-      OnException(this, E);
+      FOnException(this, E);
       return;
     } catch (const std::exception& inner) {
       std::fprintf(stderr, "%s: exception in OnException: %s\n", Title.c_str(), inner.what());

@@ -23,9 +23,13 @@ class VCL_API TForm : public TWinControl {
   // True while the form's window is the active window (WM_ACTIVATE).
   bool Active() const { return FActive; }
 
-  TNotifyEvent OnActivate;
-  TNotifyEvent OnDeactivate;
-  TNotifyEvent OnClose;
+  // The form's window became active, stopped being active, or the form was closed.
+  TNotifyEvent OnActivate() const { return FOnActivate; }
+  void SetOnActivate(TNotifyEvent Value) { FOnActivate = Value; }
+  TNotifyEvent OnDeactivate() const { return FOnDeactivate; }
+  void SetOnDeactivate(TNotifyEvent Value) { FOnDeactivate = Value; }
+  TNotifyEvent OnClose() const { return FOnClose; }
+  void SetOnClose(TNotifyEvent Value) { FOnClose = Value; }
 
   void WndProc(TMessage& Message) override;
   TRect ClientRect() override;
@@ -36,6 +40,9 @@ class VCL_API TForm : public TWinControl {
  private:
   AnsiString FCaption;
   bool FActive = false;
+  TNotifyEvent FOnActivate;
+  TNotifyEvent FOnDeactivate;
+  TNotifyEvent FOnClose;
 };
 
 // The form that holds Control (walking up the parents), or null.
@@ -77,7 +84,8 @@ class VCL_API TApplication : public TComponent {
   // An exception that escaped a message handler: OnException gets it, otherwise its text
   // goes to the standard error stream. Exceptions never unwind through Win32 frames.
   void HandleException(const std::exception& E);
-  TExceptionEvent OnException;
+  TExceptionEvent OnException() const { return FOnException; }
+  void SetOnException(TExceptionEvent Value) { FOnException = Value; }
 
   // Fired by the message loop (Run, HandleMessage) each time the queue has run empty.
   TIdleEvent OnIdle() const { return FOnIdle; }
@@ -87,6 +95,7 @@ class VCL_API TApplication : public TComponent {
   void Idle();
 
   TIdleEvent FOnIdle;
+  TExceptionEvent FOnException;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
 };

@@ -229,26 +229,28 @@ TComponent* (*FactoryOf())(TComponent*) {
 
 // Metaclass definitions (one .cpp per class). Name is the published name; Getter and
 // Setter are member names of the class (or a base).
-#define VCL_BEGIN_CLASS(Class)                             \
-  TClass Class::StaticClass() {                            \
-    typedef Class ThisClass;                               \
-    static const char* const name_ = VCL_STRINGIZE(Class); \
+/* The three macros open and close one function between them; the formatter leaves them alone. */
+/* clang-format off */
+#define VCL_BEGIN_CLASS(Class)                                                       \
+  TClass Class::StaticClass() {                                                      \
+    typedef Class ThisClass;                                                         \
+    static const char* const name_ = VCL_STRINGIZE(Class);                           \
     static const TPropInfo props_[] = {
 #define VCL_PROP(Name, Getter, Setter) \
-  vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
+      vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name),
 #define VCL_PROP_DEFAULT(Name, Getter, Setter, Default) \
-  vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name, Default),
+      vcl_detail::MakeProp<&ThisClass::Getter, &ThisClass::Setter>(#Name, Default),
 // An event published straight from a data member of the class, read and written as it is.
-#define VCL_EVENT(Name, Field) vcl_detail::MakeProp<&ThisClass::Field, &ThisClass::Field>(#Name),
-#define VCL_END_CLASS                                                            \
-  TPropInfo()                                                                    \
-  }                                                                              \
-  ;                                                                              \
-  static const TMetaClass meta_ = {name_, inherited::StaticClass(),              \
-                                   vcl_detail::FactoryOf<ThisClass>(), props_,   \
-                                   int(sizeof(props_) / sizeof(props_[0])) - 1}; \
-  return &meta_;                                                                 \
+#define VCL_EVENT(Name, Field) \
+      vcl_detail::MakeProp<&ThisClass::Field, &ThisClass::Field>(#Name),
+#define VCL_END_CLASS                                                                \
+      TPropInfo()};                                                                  \
+    static const TMetaClass meta_ = {                                                \
+        name_, inherited::StaticClass(), vcl_detail::FactoryOf<ThisClass>(),         \
+        props_, int(sizeof(props_) / sizeof(props_[0])) - 1};                        \
+    return &meta_;                                                                   \
   }
+/* clang-format on */
 // A class with no published properties of its own.
 #define VCL_DEFINE_CLASS(Class)                                                      \
   TClass Class::StaticClass() {                                                      \
