@@ -3,6 +3,8 @@
 #ifndef DREVIK_TESTS_NESTED_FORMS_H
 #define DREVIK_TESTS_NESTED_FORMS_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "vcl.h"
@@ -33,6 +35,22 @@ inline std::string Text(const char* root, const char* inner, const Depth& d) {
 
 // The name of the innermost block's component.
 inline AnsiString Innermost(const Depth& d) { return AnsiString("N") + IntToStr(d.Blocks); }
+
+// Reading text into holder fails at the limit: EFormFileError names line FormFileNestingLimit
+// and the block of class inner that reaches it, and holder is left with no component.
+inline void ExpectRefusedAtTheLimit(const std::string& text, TComponent& holder,
+                                    const AnsiString& inner) {
+  try {
+    TextToComponent(text, &holder);
+    ADD_FAILURE() << "no error";
+  } catch (const EFormFileError& e) {
+    EXPECT_EQ(e.Line, FormFileNestingLimit);
+    EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object " + inner +
+                              " would nest " + IntToStr(FormFileNestingLimit) + " deep"))
+        << e.Message;
+  }
+  EXPECT_EQ(holder.ComponentCount(), 0);
+}
 
 }  // namespace nested
 

@@ -241,15 +241,7 @@ TEST_F(Streaming, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
       EXPECT_FALSE(innermost->HandleAllocated());
       continue;
     }
-    try {
-      TextToComponent(text, &holder);
-      ADD_FAILURE() << "no error";
-    } catch (const EFormFileError& e) {
-      EXPECT_EQ(e.Line, FormFileNestingLimit);
-      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TDrevik"))
-          << e.Message;
-    }
-    EXPECT_EQ(holder.ComponentCount(), 0);
+    nested::ExpectRefusedAtTheLimit(text, holder, "TDrevik");
   }
 }
 

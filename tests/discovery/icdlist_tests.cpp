@@ -625,15 +625,7 @@ TEST(GLICDListComponent, NestedInItselfReadsBelowTheLimitAndAtTheLimitNamesTheLi
           << "at the root";
       continue;
     }
-    try {
-      TextToComponent(text, &holder);
-      ADD_FAILURE() << "no error";
-    } catch (const EFormFileError& e) {
-      EXPECT_EQ(e.Line, FormFileNestingLimit);
-      EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object TGLICDList"))
-          << e.Message;
-    }
-    EXPECT_EQ(holder.ComponentCount(), 0);
+    nested::ExpectRefusedAtTheLimit(text, holder, "TGLICDList");
   }
   UnRegisterClass(TGLICDList::StaticClass());
 }

@@ -504,17 +504,7 @@ TEST_F(FilerTest, NestingBelowTheLimitReadsAndAtTheLimitNamesTheLineAndLeavesNot
         std::unique_ptr<TComponent> back(TextToComponent(written));
         EXPECT_EQ(ComponentToText(back.get()), written);
       } else {
-        try {
-          TextToComponent(text, &holder);
-          ADD_FAILURE() << "no error";
-        } catch (const EFormFileError& e) {
-          EXPECT_EQ(e.Line, FormFileNestingLimit);
-          EXPECT_TRUE(e.Message.Pos("line " + IntToStr(FormFileNestingLimit) + ": object " +
-                                    k.Inner + " would nest " + IntToStr(FormFileNestingLimit) +
-                                    " deep"))
-              << e.Message;
-        }
-        EXPECT_EQ(holder.ComponentCount(), 0);
+        nested::ExpectRefusedAtTheLimit(text, holder, k.Inner);
         EXPECT_EQ(LiveParts, 0);
       }
     }
