@@ -22,20 +22,6 @@ namespace {
 
 HMODULE Package() { return GetModuleHandleA("Drevik.dll"); }
 
-// The export names of a loaded module, read from its export directory.
-std::vector<std::string> ExportNames(HMODULE module) {
-  auto base = reinterpret_cast<const unsigned char*>(module);
-  auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-  auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  std::vector<std::string> result;
-  for (DWORD i = 0; i < exports->NumberOfNames; i++)
-    result.push_back(reinterpret_cast<const char*>(base + names[i]));
-  return result;
-}
-
 // Where each export of a loaded module lies: its name and the flags of the section holding it.
 struct ExportPlace {
   std::string name;
@@ -63,6 +49,13 @@ std::vector<ExportPlace> ExportPlaces(HMODULE module) {
     }
     result.push_back(place);
   }
+  return result;
+}
+
+// The export names of a loaded module, in the order of its export directory.
+std::vector<std::string> ExportNames(HMODULE module) {
+  std::vector<std::string> result;
+  for (const ExportPlace& place : ExportPlaces(module)) result.push_back(place.name);
   return result;
 }
 
