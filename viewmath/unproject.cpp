@@ -16,10 +16,8 @@ GLint WINAPI dvkuUnProject(GLdouble winx, GLdouble winy, GLdouble winz, const GL
       1.0,
   };
 
-  double a[16];
-  MatrixProduct4d(a, proj, model);
   double inv[16];
-  if (!MatrixInverse4d(a, inv)) return 0;
+  if (!InverseOfProduct4d(proj, model, inv)) return 0;
   double o[4];
   MatrixTransform4d(o, inv, n);
   // A zero (or NaN) w: the point lies on the plane the combined matrix sends to infinity.

@@ -214,6 +214,25 @@ TEST(ScalarOrder, InverseMatchesTheScalarEliminationBitForBit) {
   }
 }
 
+// The unprojection's inverse of a product, which writes the product straight into the working rows
+// of the elimination, against the product stored and then inverted.
+TEST(ScalarOrder, InverseOfProductMatchesTheProductThenTheInverseBitForBit) {
+  MatrixSource source(404);
+  for (int kind = 0; kind < MatrixSource::kKinds; ++kind)
+    for (int n = 0; n < kMatricesPerKind / 4; ++n) {
+      double a[16], b[16], product[16], expected[16], actual[16];
+      source.Fill(a, MatrixSource::Kind(kind));
+      source.Fill(b, MatrixSource::Kind(kind));
+      for (int i = 0; i < 16; ++i) expected[i] = actual[i] = kUntouched;
+      ReferenceProduct(product, a, b);
+      ASSERT_EQ(ReferenceInverse(product, expected), InverseOfProduct4d(a, b, actual))
+          << "kind " << kind << ", case " << n;
+      for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(SameValue(expected[i], actual[i]))
+            << "kind " << kind << ", case " << n << ", element " << i;
+    }
+}
+
 TEST(ScalarOrder, UnProjectMatchesTheScalarCompositionBitForBit) {
   MatrixSource source(303);
   for (int kind = 0; kind < MatrixSource::kKinds; ++kind)
