@@ -66,6 +66,36 @@ class Features : public ControlTest {
   }
 };
 
+// At their defaults the features make no call, even on a driver that offers every extension: a
+// control's whole life there (creation, paints, a resize, each feature set to its default while
+// on, deletion) logs exactly what it logs on the plain driver, without a single look-up.
+TEST_F(Features, AtTheirDefaultsNothingReachesEvenADriverThatOffersEveryExtension) {
+  const char* drivers[] = {rec::kFull, rec::kExtensions};
+  std::vector<std::string> lives[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(drivers[i]);
+    TProbeDrevik* d = NewControl("dc", drivers[i], clWhite);
+    Paint(d);
+    d->SetSwapInterval(TDrevik::DefaultSwapInterval);
+    d->SetGLSamples(TDrevik::DefaultGLSamples);
+    d->SetGLMajorVersion(TDrevik::DefaultGLMajorVersion);
+    d->SetGLMinorVersion(TDrevik::DefaultGLMinorVersion);
+    d->SetGLProfile(TDrevik::DefaultGLProfile);
+    d->SetGLDebug(TDrevik::DefaultGLDebug);
+    d->SetShareWith(nullptr);
+    d->SetWidth(60);
+    Paint(d);
+    delete d;
+    lives[i] = Take();
+    EXPECT_TRUE(errors.empty());
+  }
+  EXPECT_EQ(lives[1], lives[0]);
+  EXPECT_TRUE(Has(lives[1], "wglCreateContext(dc)"));
+  EXPECT_TRUE(Only(lives[1], {"wglGetProcAddress", "wglChoosePixelFormatARB",
+                              "wglCreateContextAttribsARB", "wglSwapIntervalEXT", "wglShareLists"})
+                  .empty());
+}
+
 TEST_F(Features, SwapIntervalIsSetAfterCreationAndAtOnceWhileOn) {
   TProbeDrevik* d = NewControl("dc", rec::kExtensions);
   d->SetSwapInterval(1);

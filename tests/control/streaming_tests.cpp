@@ -96,8 +96,20 @@ TEST_F(Streaming, DefaultsAreLeftOutAndGLICDIsAlwaysWritten) {
   std::string text = ComponentToText(root).StdString();
   std::string block = text.substr(text.find("object Drevik1: TDrevik"));
   EXPECT_NE(block.find("GLICD = 'opengl32.dll'"), std::string::npos) << block;
-  for (const char* name : {"GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGL", "Color",
-                           "ScreenSize3dfx", "Visible", "Align", "TabStop", "OnResize", "OnMouse"})
+  // The whole block, byte for byte: none of the context features is written at its default.
+  EXPECT_EQ(block,
+            "object Drevik1: TDrevik\r\n"
+            "    Left = 0\r\n"
+            "    Top = 0\r\n"
+            "    Width = 100\r\n"
+            "    Height = 100\r\n"
+            "    GLICD = 'opengl32.dll'\r\n"
+            "  end\r\n"
+            "end\r\n");
+  for (const char* name :
+       {"GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGL", "Color", "ScreenSize3dfx",
+        "Visible", "Align", "TabStop", "OnResize", "OnMouse", "SwapInterval", "GLSamples",
+        "GLMajorVersion", "GLMinorVersion", "GLProfile", "GLDebug", "ShareWith"})
     EXPECT_EQ(block.find(name), std::string::npos) << name << " written:\n" << block;
 }
 

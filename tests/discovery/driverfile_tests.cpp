@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,9 +182,8 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
 
 TEST(DriverFile, GarbageIsNoDriver) {
   std::vector<unsigned char> noise(8192);
-  unsigned seed = 12345;
-  for (unsigned char& b : noise)
-    b = static_cast<unsigned char>((seed = seed * 1103515245 + 12345) >> 16);
+  std::mt19937 random(7);  // the same bytes on every run
+  for (unsigned char& b : noise) b = static_cast<unsigned char>(random() >> 24);
   std::vector<unsigned char> mz = noise;
   mz[0] = 'M';
   mz[1] = 'Z';
