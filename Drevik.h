@@ -378,6 +378,9 @@ class DVK_API TDrevik : public TWinControl {
   void ApplyClearColor();
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
+  /* One frame into the back buffer, as a paint renders it: own context current, the clear
+   * (unless the colour is clNone) and OnGLPaint. */
+  void RenderFrame();
   /* InvalidateGLHandle's work, completed whatever OnGLDestroy does; returns the handler's
    * exception, if it threw one, for the caller to pass on. */
   std::exception_ptr ReleaseContext();
@@ -385,8 +388,18 @@ class DVK_API TDrevik : public TWinControl {
   /* Makes current again the context that was current before a temporary one. */
   friend void RestoreCurrentContext();
 
+  /* Stores Value in the pixel-format or context property Field; a change deletes the context,
+   * so that the next paint creates one with it. */
+  template <typename T>
+  void SetContextProperty(T& Field, T Value) {
+    if (Value == Field) return;
+    Field = Value;
+    InvalidateGLHandle();
+  }
+
   /* Context features beyond the plain path (extensions.cpp, sharegroup.cpp). */
-  bool WantsContextAttributes() const;
+  bool AsksForVersion() const { return FGLMajorVersion != 0 || FGLMinorVersion != 0; }
+  bool WantsContextAttributes() const { return AsksForVersion() || FGLDebug; }
   /* The pixel format for dc: the plain choice, or a multisampled one for GLSamples; a fall-back
    * is reported through OnGLError when Report is set. */
   int ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report = true);

@@ -11,6 +11,13 @@
 void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
+// An entry of the bound driver beyond the 77 (its export, else its wglGetProcAddress with a
+// current context) as a pointer of its own type; null when the driver has none.
+template <typename Fn>
+Fn DriverEntry(const char* Name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(dvkGetProcAddress(Name)));
+}
+
 // Whether a control of this colour clears before it paints: clNone never does, not even the
 // depth buffer, and leaves the driver's clear colour as it is.
 inline bool ClearsWith(TColor Color) { return Color != clNone; }

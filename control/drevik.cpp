@@ -101,29 +101,10 @@ void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (fault) std::rethrow_exception(fault);
 }
 
-void TDrevik::SetGLColorBits(const short Value) {
-  if (Value == FGLColorBits) return;
-  FGLColorBits = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLDepthBits(const short Value) {
-  if (Value == FGLDepthBits) return;
-  FGLDepthBits = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLFlags(const TGLFlags Value) {
-  if (Value == FGLFlags) return;
-  FGLFlags = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLPixelType(const TGLPixelType Value) {
-  if (Value == FGLPixelType) return;
-  FGLPixelType = Value;
-  InvalidateGLHandle();
-}
+void TDrevik::SetGLColorBits(const short Value) { SetContextProperty(FGLColorBits, Value); }
+void TDrevik::SetGLDepthBits(const short Value) { SetContextProperty(FGLDepthBits, Value); }
+void TDrevik::SetGLFlags(const TGLFlags Value) { SetContextProperty(FGLFlags, Value); }
+void TDrevik::SetGLPixelType(const TGLPixelType Value) { SetContextProperty(FGLPixelType, Value); }
 
 void TDrevik::SetColor(const TColor Value) {
   if (Value == FColor) return;

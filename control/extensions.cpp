@@ -83,7 +83,10 @@ class TemporaryContext {
   TemporaryContext(const TemporaryContext&) = delete;
   TemporaryContext& operator=(const TemporaryContext&) = delete;
 
-  FARPROC Entry(const char* name) const { return FRC ? FARPROC(dvkGetProcAddress(name)) : nullptr; }
+  template <typename Fn>
+  Fn Entry(const char* name) const {
+    return FRC ? DriverEntry<Fn>(name) : nullptr;
+  }
 
  private:
   HWND FWindow = 0;
@@ -132,16 +135,13 @@ std::vector<int> MultisampleAttributes(const TGLFlags& flags, TGLPixelType pixel
 
 }  // namespace
 
-bool TDrevik::WantsContextAttributes() const {
-  return FGLMajorVersion != 0 || FGLMinorVersion != 0 || FGLDebug;
-}
-
 int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
   FCreateContextAttribs = nullptr;
   if (FGLSamples <= 0 && !WantsContextAttributes()) return dvkChoosePixelFormat(dc, &pfd);
 
   TemporaryContext probe(pfd);
-  if (WantsContextAttributes()) FCreateContextAttribs = probe.Entry("wglCreateContextAttribsARB");
+  if (WantsContextAttributes())
+    FCreateContextAttribs = probe.Entry<FARPROC>("wglCreateContextAttribsARB");
   int plain = dvkChoosePixelFormat(dc, &pfd);
   if (FGLSamples <= 0 || !plain) return plain;
 
@@ -149,8 +149,7 @@ int TDrevik::ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report) {
   auto fellBack = [&](const AnsiString& what) {
     if (Report) GLError(asked + what);
   };
-  auto choose = reinterpret_cast<ChoosePixelFormatARBFn>(
-      reinterpret_cast<void*>(probe.Entry("wglChoosePixelFormatARB")));
+  auto choose = probe.Entry<ChoosePixelFormatARBFn>("wglChoosePixelFormatARB");
   if (!choose) {
     fellBack(
         ": the driver has no wglChoosePixelFormatARB; the format without multisampling is used");
@@ -182,7 +181,7 @@ HGLRC TDrevik::CreateRenderingContext(HDC dc) {
   FCreateContextAttribs = nullptr;
   if (WantsContextAttributes() && createAttribs) {
     std::vector<int> a;
-    if (FGLMajorVersion != 0 || FGLMinorVersion != 0) {
+    if (AsksForVersion()) {
       a.insert(a.end(),
                {WGL_CONTEXT_MAJOR_VERSION_ARB, FGLMajorVersion, WGL_CONTEXT_MINOR_VERSION_ARB,
                 FGLMinorVersion, WGL_CONTEXT_PROFILE_MASK_ARB,
@@ -192,10 +191,9 @@ HGLRC TDrevik::CreateRenderingContext(HDC dc) {
     if (FGLDebug) a.insert(a.end(), {WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_DEBUG_BIT_ARB});
     a.push_back(0);
     rc = createAttribs(dc, share, a.data());
-    if (rc || FGLMajorVersion != 0 || FGLMinorVersion != 0) return rc;
+    if (rc || AsksForVersion()) return rc;
   }
-  if (FGLMajorVersion != 0 || FGLMinorVersion != 0)
-    return 0;  // no entry: the version cannot be had
+  if (AsksForVersion()) return 0;  // no entry: the version cannot be had
   if (FGLDebug)
     GLError(
         "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
@@ -206,7 +204,7 @@ HGLRC TDrevik::CreateRenderingContext(HDC dc) {
 }
 
 AnsiString TDrevik::CreationFailureText(const char* plain) const {
-  if (FGLMajorVersion == 0 && FGLMinorVersion == 0) return plain;
+  if (!AsksForVersion()) return plain;
   return AnsiString(plain) + ": the driver gives no OpenGL " + IntToStr(FGLMajorVersion) + "." +
          IntToStr(FGLMinorVersion) + (FGLProfile == glpCore ? " core" : " compatibility") +
          " profile context" + (FGLDebug ? " with debug output" : "");
@@ -215,11 +213,8 @@ AnsiString TDrevik::CreationFailureText(const char* plain) const {
 void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval();
   if (!FGLDebug) return;
-  auto callback = reinterpret_cast<DebugMessageCallbackFn>(
-      reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallback")));
-  if (!callback)
-    callback = reinterpret_cast<DebugMessageCallbackFn>(
-        reinterpret_cast<void*>(dvkGetProcAddress("glDebugMessageCallbackARB")));
+  auto callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallback");
+  if (!callback) callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallbackARB");
   if (!callback) {
     GLError("GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive");
     return;
@@ -232,8 +227,7 @@ void TDrevik::ApplyContextFeatures() {
 }
 
 void TDrevik::ApplySwapInterval() {
-  auto swapInterval = reinterpret_cast<SwapIntervalEXTFn>(
-      reinterpret_cast<void*>(dvkGetProcAddress("wglSwapIntervalEXT")));
+  auto swapInterval = DriverEntry<SwapIntervalEXTFn>("wglSwapIntervalEXT");
   if (!swapInterval || !swapInterval(FSwapInterval))
     GLError(
         "SwapInterval " + IntToStr(FSwapInterval) +
@@ -260,32 +254,8 @@ void TDrevik::SetSwapInterval(int Value) {
   }
 }
 
-void TDrevik::SetGLSamples(int Value) {
-  if (Value == FGLSamples) return;
-  FGLSamples = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLMajorVersion(int Value) {
-  if (Value == FGLMajorVersion) return;
-  FGLMajorVersion = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLMinorVersion(int Value) {
-  if (Value == FGLMinorVersion) return;
-  FGLMinorVersion = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLProfile(TGLProfile Value) {
-  if (Value == FGLProfile) return;
-  FGLProfile = Value;
-  InvalidateGLHandle();
-}
-
-void TDrevik::SetGLDebug(bool Value) {
-  if (Value == FGLDebug) return;
-  FGLDebug = Value;
-  InvalidateGLHandle();
-}
+void TDrevik::SetGLSamples(int Value) { SetContextProperty(FGLSamples, Value); }
+void TDrevik::SetGLMajorVersion(int Value) { SetContextProperty(FGLMajorVersion, Value); }
+void TDrevik::SetGLMinorVersion(int Value) { SetContextProperty(FGLMinorVersion, Value); }
+void TDrevik::SetGLProfile(TGLProfile Value) { SetContextProperty(FGLProfile, Value); }
+void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FGLDebug, Value); }

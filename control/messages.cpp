@@ -44,9 +44,7 @@ void TDrevik::WndProc(TMessage& Message) {
       ValidatePaint();
       GLHandleNeeded();
       if (FRC) {
-        MakeOwnContextCurrent();
-        if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
-        FOnGLPaint(this);
+        RenderFrame();
         dvkSwapBuffers(GetGLCanvasHandle());
       }
       break;
@@ -55,4 +53,10 @@ void TDrevik::WndProc(TMessage& Message) {
       break;
   }
   inherited::WndProc(Message);
+}
+
+void TDrevik::RenderFrame() {
+  MakeOwnContextCurrent();
+  if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
+  FOnGLPaint(this);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace {
-const GLbitfield ClearColorAndDepth = 0x4000 | 0x100;  // GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
 const GLenum GL_PACK_ALIGNMENT = 0x0D05, GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401;
 typedef void(WINAPI* ReadPixelsFn)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
 }  // namespace
@@ -17,16 +16,13 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   if (width <= 0 || height <= 0) return 0;
   long long size = 4LL * width * height;
   if (bufferSize < size) return 0;
-  auto readPixels =
-      reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")));
+  auto readPixels = DriverEntry<ReadPixelsFn>("glReadPixels");
   if (!readPixels) {
     GLError("ReadFrame: the driver has no glReadPixels");
     return 0;
   }
 
-  MakeOwnContextCurrent();
-  if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
-  FOnGLPaint(this);
+  RenderFrame();
   // A paint handler may have turned the context off or changed the size.
   if (!FRC || ClientWidth() != width || ClientHeight() != height) return 0;
   MakeOwnContextCurrent();

@@ -49,8 +49,7 @@ HGLRC TDrevik::ShareGroupContext() const {
 }
 
 void TDrevik::ShareObjects(HGLRC existing, HGLRC created) {
-  auto shareLists =
-      reinterpret_cast<ShareListsFn>(reinterpret_cast<void*>(dvkGetProcAddress("wglShareLists")));
+  auto shareLists = DriverEntry<ShareListsFn>("wglShareLists");
   if (!shareLists || !shareLists(existing, created))
     GLError(AnsiString("ShareWith: ") +
             (shareLists ? "wglShareLists failed" : "the driver has no wglShareLists") +
