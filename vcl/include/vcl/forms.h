@@ -45,6 +45,8 @@ class VCL_API TForm : public TWinControl {
   TNotifyEvent FOnClose;
 };
 
+// The form of that name (case ignored), the one made last when several share it; null if none.
+VCL_API TForm* FindForm(const AnsiString& Name);
 // The form that holds Control (walking up the parents), or null.
 VCL_API TForm* GetParentForm(TControl* Control);
 
