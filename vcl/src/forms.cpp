@@ -138,7 +138,27 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   Title = Title.SubString(1, Title.Length() - ext.Length());
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::DestroyForms() {
+  while (ComponentCount() > 0) {
+    TComponent* last = Components(ComponentCount() - 1);
+    if (auto* form = dynamic_cast<TForm*>(last)) {
+      try {
+        form->DestroyHandle();
+      } catch (const std::exception& e) {
+        HandleException(e);
+      }
+      // Its window's handlers may have deleted the form already.
+      if (ComponentCount() == 0 || Components(ComponentCount() - 1) != last) continue;
+    }
+    delete last;
+  }
+}
+
+void vcl_detail::DestroyApplicationForms() {
+  if (Application) Application->DestroyForms();
+}
 
 void TApplication::Run() {
   // The forms made at start exist now: a form file's reference to a form that is still missing
