@@ -37,6 +37,36 @@ void Normalize(double v[3]) {
   v[2] /= length;
 }
 
+bool AllFinite(const double v[3]) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// x = up x z and y = z x x, the camera's side and up axes before their normalization.
+void CameraCrossProducts(const double up[3], const double z[3], double x[3], double y[3]) {
+  x[0] = up[1] * z[2] - up[2] * z[1];
+  x[1] = -up[0] * z[2] + up[2] * z[0];
+  x[2] = up[0] * z[1] - up[1] * z[0];
+  y[0] = z[1] * x[2] - z[2] * x[1];
+  y[1] = -z[0] * x[2] + z[2] * x[0];
+  y[2] = z[0] * x[1] - z[1] * x[0];
+}
+
+// True when the cross products left the range of normal doubles: a component overflowed (to an
+// infinity, or a NaN from infinities meeting), one underflowed to a subnormal, or x came out the
+// zero vector, which products that all underflowed give as well as an up parallel to z does.
+bool CrossProductsLeftTheRange(const double x[3], const double y[3]) {
+  bool allZero = true;
+  for (int i = 0; i < 3; ++i) {
+    for (const double v : {x[i], y[i]}) {
+      const double m = Magnitude(v);
+      if (!(m <= std::numeric_limits<double>::max())) return true;
+      if (m > 0.0 && m < std::numeric_limits<double>::min()) return true;
+    }
+    if (x[i] != 0.0) allZero = false;
+  }
+  return allZero;
+}
+
 }  // namespace
 
 void WINAPI dvkuOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {
@@ -58,16 +88,24 @@ void WINAPI dvkuLookAt(GLdouble eyex, GLdouble eyey, GLdouble eyez, GLdouble cen
   Normalize(z);
   // x = up x z, with up as given; y = z x x. Normalizing x and y afterwards keeps only the part
   // of up that is perpendicular to the line of sight, whatever its length.
-  double x[3] = {
-      upy * z[2] - upz * z[1],
-      -upx * z[2] + upz * z[0],
-      upx * z[1] - upy * z[0],
-  };
-  double y[3] = {
-      z[1] * x[2] - z[2] * x[1],
-      -z[0] * x[2] + z[2] * x[0],
-      z[0] * x[1] - z[1] * x[0],
-  };
+  double up[3] = {upx, upy, upz};
+  double x[3], y[3];
+  CameraCrossProducts(up, z, x, y);
+  // Products of an up vector near the largest double overflow (up (DBL_MAX, -DBL_MAX, 0) across
+  // z (1, 1, 0)/sqrt 2 gives x.z = infinity and then NaN axes), those of one near the smallest
+  // underflow and lose its direction. Only the direction of up counts, so when the products left
+  // the normal range while up and z are finite, up is scaled by a power of two that brings its
+  // largest component to [2^1019, 2^1020): exact, since it shrinks up by four binades at most
+  // (a subnormal component may lose those bits) or enlarges it, and small enough that neither product can overflow (|x| < 2^1021,
+  // |y| < 2^1022). Normalize then copes with the squares. Products that stayed in the range take
+  // the plain road and keep every bit; a parallel up gives the same zeros after the scaling.
+  const double largest = std::max({Magnitude(up[0]), Magnitude(up[1]), Magnitude(up[2])});
+  if (CrossProductsLeftTheRange(x, y) && largest > 0.0 && AllFinite(up) && AllFinite(z)) {
+    int exponent;
+    std::frexp(largest, &exponent);
+    for (int i = 0; i < 3; ++i) up[i] = std::ldexp(up[i], 1020 - exponent);
+    CameraCrossProducts(up, z, x, y);
+  }
   Normalize(x);
   Normalize(y);
 

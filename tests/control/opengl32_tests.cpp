@@ -237,6 +237,33 @@ TEST_F(RealDriverControl, PixelFormatChangedAtRunTimeDrawsWithTheNewFormat) {
   }
 }
 
+// The new window of a pixel-format change takes the old one's place among overlapping siblings,
+// and the keyboard focus when the old one had it.
+TEST_F(RealDriverControl, PixelFormatChangedAtRunTimeKeepsTheZOrderAndTheFocus) {
+  Picture p[3] = {
+      {clRed, {0.0f, 1.0f, 0.0f}}, {clGreen, {0.0f, 0.0f, 1.0f}}, {clBlue, {1.0f, 0.0f, 0.0f}}};
+  TDrevik* c[3];
+  for (int i = 0; i < 3; ++i) c[i] = NewRealControl(p[i], 10 + 30 * i);
+  auto zOrder = [this] {
+    std::vector<TWinControl*> order;
+    for (HWND w = GetWindow(form->Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      if (TWinControl* control = FindControl(w)) order.push_back(control);
+    return order;
+  };
+  for (TDrevik* control : c) Paint(control);
+  const std::vector<TWinControl*> before = zOrder();
+  ASSERT_EQ(before.size(), 3u);
+  c[1]->SetFocus();
+  HWND old = c[1]->Handle();
+  c[1]->SetGLDepthBits(16);
+  Paint(c[1]);
+  ASSERT_TRUE(c[1]->IsOn());
+  ASSERT_NE(c[1]->Handle(), old);
+  EXPECT_EQ(zOrder(), before);
+  EXPECT_EQ(GetFocus(), c[1]->Handle());
+  for (TDrevik* control : c) delete control;
+}
+
 // What the form file gave the control stays with it when a new pixel format moves it to a new
 // window: the properties, the events, and what the window itself carries (bounds, tab stop).
 TEST_F(RealDriverControl, StreamedPropertiesSurviveTheNewWindow) {

@@ -289,3 +289,94 @@ TEST_F(Streaming, ShareWithIsResolvedAfterTheWholeFormAndAMissingNameFails) {
   EXPECT_EQ(third->ComponentCount(), 0);
   delete third;
 }
+
+namespace {
+// The text of a form named FormName that holds one TDrevik, Name, with the given property line.
+std::string OneControlForm(const char* FormName, const char* Name, const char* Property = "") {
+  std::string text =
+      std::string("object ") + FormName + ": TForm\r\n  object " + Name + ": TDrevik\r\n";
+  if (*Property) text += std::string("    ") + Property + "\r\n";
+  return text + "  end\r\nend\r\n";
+}
+
+TForm* NamedForm(const char* Name) {
+  auto* form = new TForm(nullptr);
+  form->SetName(Name);
+  return form;
+}
+}  // namespace
+
+// A ShareWith naming a control of another form is written qualified by that form's name, and
+// read back it is set once that form exists: at once when it is there already, else at the end
+// of the read that brings it.
+TEST_F(Streaming, ShareWithAcrossFormsIsWrittenQualifiedAndResolvedOnceTheFormExists) {
+  std::unique_ptr<TForm> left(NamedForm("LeftForm")), right(NamedForm("RightForm"));
+  auto* a = new TDrevik(left.get());
+  a->SetName("A");
+  a->SetParent(left.get());
+  auto* b = new TDrevik(right.get());
+  b->SetName("B");
+  b->SetParent(right.get());
+  a->SetShareWith(b);
+  const std::string written = ComponentToText(left.get()).StdString();
+  EXPECT_NE(written.find("\r\n    ShareWith = RightForm.B\r\n"), std::string::npos) << written;
+  const std::string other = ComponentToText(right.get()).StdString();
+  left.reset();
+  right.reset();
+
+  for (bool referringFirst : {true, false}) {
+    SCOPED_TRACE(referringFirst ? "the referring form read first" : "the other form read first");
+    std::unique_ptr<TForm> l(NamedForm("Spare")), r(NamedForm("Spare2"));
+    std::unique_ptr<TForm>& first = referringFirst ? l : r;
+    std::unique_ptr<TForm>& second = referringFirst ? r : l;
+    TextIntoComponent((referringFirst ? written : other).c_str(), first.get());
+    if (referringFirst) {
+      EXPECT_EQ(dynamic_cast<TDrevik*>(l->FindComponent("A"))->ShareWith(), nullptr);
+    }
+    TextIntoComponent((referringFirst ? other : written).c_str(), second.get());
+    auto* readA = dynamic_cast<TDrevik*>(l->FindComponent("A"));
+    ASSERT_NE(readA, nullptr);
+    EXPECT_EQ(readA->ShareWith(), r->FindComponent("B"));
+    EXPECT_NO_THROW(CheckFormReferences());  // nothing waits any more
+    EXPECT_EQ(ComponentToText(l.get()).StdString(), written);
+  }
+}
+
+// The form named is never read: giving the waiting references up names the file and the line.
+// A form that exists without the named control fails the read on that line, leaving nothing.
+TEST_F(Streaming, ShareWithToAFormThatNeverComesIsAnErrorOnItsLine) {
+  const std::string text = OneControlForm("Waiting", "A", "ShareWith = Absent.B");
+  std::unique_ptr<TForm> waiting(NamedForm("Waiting"));
+  TextIntoComponent(text.c_str(), waiting.get());
+  try {
+    CheckFormReferences();
+    ADD_FAILURE() << "no error";
+  } catch (const EFormFileError& e) {
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_NE(e.Message.Pos("line 3: no form named Absent for ShareWith (Absent.B)"), 0)
+        << e.Message.StdString();
+  }
+  EXPECT_NO_THROW(CheckFormReferences());  // given up once
+  // A form of that name read later finds nothing waiting.
+  std::unique_ptr<TForm> absent(NamedForm("Absent"));
+  TextIntoComponent(OneControlForm("Absent", "B").c_str(), absent.get());
+  EXPECT_EQ(dynamic_cast<TDrevik*>(waiting->FindComponent("A"))->ShareWith(), nullptr);
+
+  std::unique_ptr<TForm> wrong(NamedForm("Wrong"));
+  try {
+    TextIntoComponent(OneControlForm("Wrong", "A", "ShareWith = Absent.Nobody").c_str(),
+                      wrong.get());
+    ADD_FAILURE() << "read";
+  } catch (const EFormFileError& e) {
+    EXPECT_EQ(e.Line, 3);
+    EXPECT_NE(e.Message.Pos("form Absent has no component named Nobody for ShareWith"), 0)
+        << e.Message.StdString();
+  }
+  EXPECT_EQ(wrong->ComponentCount(), 0);
+
+  // A waiting control that is destroyed takes its reference with it.
+  std::unique_ptr<TForm> gone(NamedForm("Gone"));
+  TextIntoComponent(OneControlForm("Gone", "A", "ShareWith = Later.B").c_str(), gone.get());
+  gone.reset();
+  EXPECT_NO_THROW(CheckFormReferences());
+}

@@ -108,6 +108,50 @@ TEST_F(ControlsTest, RecreateWndDeliversWmDestroyAndMakesANewWindow) {
   EXPECT_EQ(c->Count(WM_DESTROY), 2);
 }
 
+// Three overlapping siblings; each one in turn gets a new window, with the focus on it or
+// elsewhere. The z-order and the focus are as before.
+TEST_F(ControlsTest, RecreateWndKeepsThePlaceInTheZOrderAndTheFocus) {
+  TRecorder* c[3];
+  for (int i = 0; i < 3; ++i) {
+    c[i] = new TRecorder(Form);
+    c[i]->SetParent(Form);
+    c[i]->SetBounds(10 * i, 10 * i, 100, 100);
+  }
+  Form->Show();
+  auto zOrder = [&] {
+    std::vector<TWinControl*> order;
+    for (HWND w = GetWindow(Form->Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+      order.push_back(FindControl(w));
+    return order;
+  };
+  const std::vector<TWinControl*> before = zOrder();
+  ASSERT_EQ(before.size(), 3u);
+  for (int target = 0; target < 3; ++target) {
+    for (int focus : {target, (target + 1) % 3}) {
+      SCOPED_TRACE(testing::Message() << "control " << target << ", focus on " << focus);
+      c[focus]->SetFocus();
+      ASSERT_EQ(GetFocus(), c[focus]->Handle());
+      HWND old = c[target]->Handle();
+      c[target]->RecreateWnd();
+      ASSERT_NE(c[target]->Handle(), old);
+      EXPECT_EQ(zOrder(), before);
+      EXPECT_EQ(GetFocus(), c[focus]->Handle());
+    }
+  }
+}
+
+TEST_F(ControlsTest, RecreateWndGivesTheFocusBackToTheChildThatHadIt) {
+  auto* outer = new TRecorder(Form);
+  outer->SetParent(Form);
+  auto* inner = new TRecorder(Form);
+  inner->SetParent(outer);
+  Form->Show();
+  inner->SetFocus();
+  outer->RecreateWnd();
+  ASSERT_TRUE(inner->HandleAllocated());
+  EXPECT_EQ(GetFocus(), inner->Handle());
+}
+
 TEST_F(ControlsTest, DestroyingTheParentWindowDetachesTheChildren) {
   auto* c = new TRecorder(Form);
   c->SetParent(Form);

@@ -317,6 +317,7 @@ void ReferenceLookAtAxes(const double in[9], long double axes[3][3]) {
 }
 
 TEST_F(ViewingFunctions, LookAtAtExtremeScalesStillGivesUnitAxes) {
+  const double kMax = std::numeric_limits<double>::max();
   // Only directions matter: squares that overflow or underflow a double must not zero the axes
   // or leave them unscaled.
   struct Case {
@@ -331,6 +332,14 @@ TEST_F(ViewingFunctions, LookAtAtExtremeScalesStillGivesUnitAxes) {
       {"oblique, both scales at once", {-4e-250, 7e-250, 1e-250, 0, 0, 0, 3e250, -1e250, 2e250}},
       {"near the largest double", {1e307, 0, -1e307, -1e307, 1e307, 0, 1e-300, 1, 1e300}},
       {"subnormal differences", {0x1p-1070, 0x1p-1072, 0, 0, 0, 0, 0, 0, 1}},
+      // up x z overflows: x.z is infinite, and both axes came out NaN
+      {"up (max, -max, 0) across (1, 1, 0)", {1, 1, 0, 0, 0, 0, kMax, -kMax, 0}},
+      // x stays finite, z x x overflows in y.x
+      {"only the second product overflows", {0, 3, 4, 0, 0, 0, kMax, 0.75 * kMax, 0}},
+      {"every product overflows", {1, 2, 2, 0, 0, 0, kMax, -kMax, kMax}},
+      // up x z underflows to the zero vector although up is not parallel to the line of sight
+      {"up of the smallest subnormal", {0.99, 0.1, 0.1, 0, 0, 0, 0x1p-1074, 0, 0}},
+      {"up of subnormals, products rounded", {0, 3, 4, 0, 0, 0, 0x1p-1073, 0x1.8p-1073, 0}},
   };
   const double eps = std::numeric_limits<double>::epsilon();
   for (const Case& c : cases) {

@@ -133,8 +133,11 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
+void DropFormReferences(TComponent* Instance);  // filer.cpp: its references waiting for a form
+
 TComponent::~TComponent() {
   FComponentState << csDestroying;
+  DropFormReferences(this);
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
 }

@@ -247,8 +247,37 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
+  // The new window takes the old one's place: a window made by CreateWindowExA goes to an end
+  // of its siblings' z-order, and the focus leaves a window that is destroyed.
+  HWND above = GetWindow(FHandle, GW_HWNDPREV);
+  TWinControl* focused = nullptr;
+  HWND focus = GetFocus();
+  if (focus && (focus == FHandle || IsChild(FHandle, focus))) focused = FindControl(focus);
   DestroyHandle();
   CreateHandle();
+  if (!FHandle) return;
+  if (GetWindow(FHandle, GW_HWNDPREV) != above) {
+    // Inserted after a window of the other band, a window would change its topmost state.
+    const bool sameBand =
+        above && !((GetWindowLongA(above, GWL_EXSTYLE) ^ GetWindowLongA(FHandle, GWL_EXSTYLE)) &
+                   WS_EX_TOPMOST);
+    HWND after = sameBand ? above : HWND_TOP;
+    SetWindowPos(FHandle, after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  }
+  // The focus goes back to the control that had it, this one or one of its children, when it
+  // is still here with a window.
+  if (focused && (focused == this || Contains(focused)) && focused->FHandle)
+    ::SetFocus(focused->FHandle);
+}
+
+bool TWinControl::Contains(const TControl* AControl) const {
+  for (TControl* c : FControls) {
+    if (c == AControl) return true;
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && w->Contains(AControl)) return true;
+  }
+  return false;
 }
 
 void TWinControl::AttachHandle(HWND Wnd) {

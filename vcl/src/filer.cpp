@@ -28,6 +28,19 @@ bool IsWritableReference(TObject* ref, TComponent* root) {
   return component == root || root->FindComponent(component->Name()) == component;
 }
 
+// A component of another form is written qualified by that form's name, "Form2.Button1", which
+// reading resolves once that form exists. "" when the reference cannot be written at all.
+AnsiString ReferenceText(TObject* ref, TComponent* root) {
+  if (IsWritableReference(ref, root)) return static_cast<TComponent*>(ref)->Name();
+  auto* component = dynamic_cast<TComponent*>(ref);
+  if (!component || component->Name().IsEmpty()) return AnsiString();
+  auto* form = dynamic_cast<TForm*>(component->Owner());
+  if (!form || form == root || !IsIdent(form->Name()) ||
+      form->FindComponent(component->Name()) != component)
+    return AnsiString();
+  return form->Name() + "." + component->Name();
+}
+
 // depth counts from 0 at the root; the reader refuses a block at FormFileNestingLimit.
 void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
   if (depth + 1 >= FormFileNestingLimit)
@@ -48,8 +61,12 @@ void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
       if (value.IsEmpty()) continue;  // bound at run time to a handler the root does not publish
     } else {
       if (IsDefaultPropValue(c, p)) continue;
-      if (p->Kind == tkClass && !IsWritableReference(p->GetObj(c), root)) continue;
-      value = GetPropText(c, p);
+      if (p->Kind == tkClass) {
+        value = ReferenceText(p->GetObj(c), root);
+        if (value.IsEmpty()) continue;
+      } else {
+        value = GetPropText(c, p);
+      }
     }
     out += indent + "  " + p->Name + " = " + value.StdString() + "\r\n";
   }
@@ -58,6 +75,78 @@ void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
     if (k != c && IsControlInside(k, c, root)) WriteObject(out, k, root, depth + 1);
   }
   out += indent + "end\r\n";
+}
+
+// ---------------------------------------------------------------------------------------
+// References to components of other forms
+
+// A reference read as "Form2.Button1" while no form of that name existed. It waits here until
+// a later read brings the form; CheckFormReferences gives it up with an error. Its component's
+// destruction drops it.
+struct FormReference {
+  TComponent* Instance;
+  const TPropInfo* Info;
+  AnsiString FormName, Name;
+  AnsiString Source;
+  int Line;
+};
+
+// Never freed: components destroyed while the process ends still look here.
+std::vector<FormReference>& PendingFormReferences() {
+  static auto* list = new std::vector<FormReference>;
+  return *list;
+}
+
+EFormFileError ReferenceError(const FormReference& r, const AnsiString& msg) {
+  return EFormFileError(r.Source + " line " + IntToStr(r.Line) + ": " + msg, r.Line);
+}
+
+// "Form2.Button1" as its two names; false for a plain name.
+bool SplitQualified(const AnsiString& text, AnsiString& form, AnsiString& name) {
+  int dot = text.Pos(".");
+  if (!dot) return false;
+  form = text.SubString(1, dot - 1);
+  name = text.SubString(dot + 1, text.Length());
+  return true;
+}
+
+// Sets the reference when its form exists: true once it is done with, set or failed (the
+// failure in error); false while the form is missing.
+bool ResolveFormReference(const FormReference& r, AnsiString& error) {
+  TForm* form = FindForm(r.FormName);
+  if (!form) return false;
+  TComponent* ref = form->FindComponent(r.Name);
+  if (!ref) {
+    error = "form " + r.FormName + " has no component named " + r.Name + " for " + r.Info->Name;
+    return true;
+  }
+  if (!ref->InheritsFrom(r.Info->RefClass())) {
+    error = r.FormName + "." + r.Name + " is a " + ref->ClassName() + ", which " + r.Info->Name +
+            " cannot refer to";
+    return true;
+  }
+  try {
+    r.Info->SetObj(r.Instance, ref);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return true;
+}
+
+// Resolves every waiting reference whose form exists now. A failure among them belongs to an
+// earlier read, which has returned: it goes to the application, as a handler's exception does.
+void ResolvePendingFormReferences() {
+  auto& pending = PendingFormReferences();
+  for (size_t i = 0; i < pending.size();) {
+    FormReference r = pending[i];
+    AnsiString error;
+    if (!ResolveFormReference(r, error)) {
+      ++i;
+      continue;
+    }
+    pending.erase(pending.begin() + i);
+    if (!error.IsEmpty() && Application) Application->HandleException(ReferenceError(r, error));
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -96,6 +185,8 @@ class Reader {
   void Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
              std::vector<TComponent*>& created);
   void ResolveReferences(TComponent* root);
+  // The references to forms that do not exist yet, to wait once the read has succeeded.
+  std::vector<FormReference> FWaiting;
 
  private:
   AnsiString FSource;
@@ -215,11 +306,14 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
                  p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
           }
           break;
-        case tkClass:
-          if (!IsIdent(p.Value))
-            Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
+        case tkClass: {
+          AnsiString form, name;
+          bool valid = SplitQualified(p.Value, form, name) ? IsIdent(form) && IsIdent(name)
+                                                           : IsIdent(p.Value);
+          if (!valid) Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
           p.Str = p.Value;
           break;
+        }
         case tkMethod: {
           if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid handler name");
           const char* type = nullptr;
@@ -291,7 +385,18 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
 
 void Reader::ResolveReferences(TComponent* root) {
   for (const ReferenceFixup& f : FFixups) {
-    TComponent* ref = SameText(root->Name(), f.Name) ? root : root->FindComponent(f.Name);
+    AnsiString formName, name = f.Name;
+    if (SplitQualified(f.Name, formName, name) && !SameText(formName, root->Name())) {
+      // A component of another form: set now when that form exists, else once it does.
+      FormReference r{f.Instance, f.Info, formName, name, FSource, f.Line};
+      AnsiString error;
+      if (!ResolveFormReference(r, error))
+        FWaiting.push_back(r);
+      else if (!error.IsEmpty())
+        Fail(f.Line, error);
+      continue;
+    }
+    TComponent* ref = SameText(root->Name(), name) ? root : root->FindComponent(name);
     if (!ref) Fail(f.Line, "no component named " + f.Name + " for " + f.Info->Name);
     if (!ref->InheritsFrom(f.Info->RefClass()))
       Fail(f.Line,
@@ -416,6 +521,10 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     c->SetStateFlag(csReading, false);
     c->Loaded();
   }
+  // This root may be the form that earlier reads were waiting for.
+  auto& pending = PendingFormReferences();
+  pending.insert(pending.end(), reader.FWaiting.begin(), reader.FWaiting.end());
+  ResolvePendingFormReferences();
   return root;
 }
 
@@ -433,6 +542,30 @@ AnsiString ReadFile(const AnsiString& FileName) {
 }
 
 }  // namespace
+
+// A component being destroyed takes its waiting references with it (~TComponent).
+void DropFormReferences(TComponent* Instance) {
+  auto& pending = PendingFormReferences();
+  for (size_t i = 0; i < pending.size();)
+    if (pending[i].Instance == Instance)
+      pending.erase(pending.begin() + i);
+    else
+      ++i;
+}
+
+void CheckFormReferences() {
+  ResolvePendingFormReferences();
+  auto& pending = PendingFormReferences();
+  if (pending.empty()) return;
+  const FormReference first = pending.front();
+  const size_t others = pending.size() - 1;
+  pending.clear();
+  AnsiString msg = "no form named " + first.FormName + " for " + first.Info->Name + " (" +
+                   first.FormName + "." + first.Name + ")";
+  if (others)
+    msg += FormatStr("; %u more references to missing forms were dropped", unsigned(others));
+  throw ReferenceError(first, msg);
+}
 
 AnsiString ComponentToText(TComponent* Root) {
   std::string out;

@@ -1,6 +1,7 @@
 // Forms of VCL35: TForm, GetParentForm and the application object with its message loop.
 #include "vcl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 VCL_BEGIN_CLASS(TForm)
@@ -15,6 +16,15 @@ VCL_DEFINE_CLASS(TApplication)
 
 TApplication* Application = new TApplication(nullptr);
 
+namespace {
+// Every form that exists, in order of creation. Never freed: forms destroyed while the process
+// ends still find the list.
+std::vector<TForm*>& LiveForms() {
+  static auto* forms = new std::vector<TForm*>;
+  return *forms;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // TForm
 
@@ -23,9 +33,12 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   FColor = DefaultColor;
   FWidth = 320;
   FHeight = 240;
+  LiveForms().push_back(this);
 }
 
 TForm::~TForm() {
+  auto& forms = LiveForms();
+  forms.erase(std::find(forms.begin(), forms.end(), this));
   if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
 }
 
@@ -99,6 +112,14 @@ void TForm::WndProc(TMessage& Message) {
   TWinControl::WndProc(Message);
 }
 
+TForm* FindForm(const AnsiString& Name) {
+  if (Name.IsEmpty()) return nullptr;
+  const auto& forms = LiveForms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if (SameText((*it)->Name(), Name)) return *it;
+  return nullptr;
+}
+
 TForm* GetParentForm(TControl* Control) {
   if (!Control) return nullptr;
   while (Control->Parent()) Control = Control->Parent();
@@ -117,9 +138,36 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   Title = Title.SubString(1, Title.Length() - ext.Length());
 }
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::DestroyForms() {
+  while (ComponentCount() > 0) {
+    TComponent* last = Components(ComponentCount() - 1);
+    if (auto* form = dynamic_cast<TForm*>(last)) {
+      try {
+        form->DestroyHandle();
+      } catch (const std::exception& e) {
+        HandleException(e);
+      }
+      // Its window's handlers may have deleted the form already.
+      if (ComponentCount() == 0 || Components(ComponentCount() - 1) != last) continue;
+    }
+    delete last;
+  }
+}
+
+void vcl_detail::DestroyApplicationForms() {
+  if (Application) Application->DestroyForms();
+}
 
 void TApplication::Run() {
+  // The forms made at start exist now: a form file's reference to a form that is still missing
+  // names none the program makes.
+  try {
+    CheckFormReferences();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
   if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
   while (HandleMessage()) {
   }

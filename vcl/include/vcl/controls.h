@@ -177,7 +177,8 @@ class VCL_API TWinControl : public TControl {
   void HandleNeeded() { Handle(); }
   // Destroys the window (WM_DESTROY reaches WndProc); Handle creates a new one.
   void DestroyHandle();
-  // Destroys the window, when it exists, and creates it again at once.
+  // Destroys the window, when it exists, and creates it again at once, at the old window's
+  // place among its siblings and with the focus when the old one or a child of it had it.
   void RecreateWnd();
   // Hosts a parentless control in a foreign window.
   HWND ParentWindow() const { return FParentWindow; }
@@ -225,6 +226,7 @@ class VCL_API TWinControl : public TControl {
   void AttachHandle(HWND Wnd);
   void DetachHandle();
   void BoundsFromWindow();
+  bool Contains(const TControl* AControl) const;  // a child, or a child's child, at any depth
   friend class TControl;
   friend struct VclWindowDispatch;
 

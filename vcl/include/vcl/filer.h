@@ -18,6 +18,12 @@
 // (TComponent::PublishMethod); an event bound to a handler the root did not publish is not
 // written. Names, keywords and values are read without regard to case.
 //
+// A reference property names a component of the root ("Button1"), or of another form
+// qualified by that form's name ("Form2.Button1"). The latter is set as soon as a form of that
+// name exists (FindForm): at once, or at the end of the read that brings the form; a read
+// whose own form is missing the named component fails on its line. CheckFormReferences gives
+// up the references still waiting.
+//
 // Reading parses and checks the whole text first (block balance, registered classes,
 // property names, values, handler names and their event types, component names) and only
 // then creates components and sets properties; any fault raises EFormFileError naming the
@@ -44,3 +50,8 @@ VCL_API TComponent* ReadComponentFile(const AnsiString& FileName, TComponent* Ow
 // it was.
 VCL_API void TextIntoComponent(const AnsiString& Text, TComponent* Root);
 VCL_API void ReadComponentFileInto(const AnsiString& FileName, TComponent* Root);
+
+// Drops every reference to another form that still waits for its form and raises
+// EFormFileError naming the file and line of the first one; does nothing when none waits.
+// Application->Run calls it before its loop: the forms a program creates at start exist then.
+VCL_API void CheckFormReferences();

@@ -3,6 +3,7 @@
 #pragma once
 #include "controls.h"
 
+#include <cstdlib>
 #include <typeinfo>
 
 class VCL_API TForm : public TWinControl {
@@ -45,8 +46,21 @@ class VCL_API TForm : public TWinControl {
   TNotifyEvent FOnClose;
 };
 
+// The form of that name (case ignored), the one made last when several share it; null if none.
+VCL_API TForm* FindForm(const AnsiString& Name);
 // The form that holds Control (walking up the parents), or null.
 VCL_API TForm* GetParentForm(TControl* Control);
+
+namespace vcl_detail {
+VCL_API void __cdecl DestroyApplicationForms();  // Application->DestroyForms()
+// Registers DestroyApplicationForms with the C runtime of the module that calls CreateForm, the
+// program as a rule, once: its exit runs it before the process unloads any DLL, while a
+// runtime package's own finalization would run after the packages that require it are gone.
+inline void DestroyFormsAtExit() {
+  static const bool registered = std::atexit(&DestroyApplicationForms) == 0;
+  (void)registered;
+}
+}  // namespace vcl_detail
 
 typedef TClosure<TObject*, const std::exception&> TExceptionEvent;
 // OnIdle(Sender, Done): Done comes in true; left true, the loop waits for the next message,
@@ -62,12 +76,21 @@ class VCL_API TApplication : public TComponent {
   AnsiString ExeName;
   AnsiString Title;
 
-  // A new form of class T owned by the application; the first one becomes the main form.
+  // A new form of class T owned by the application; the first one becomes the main form. The
+  // application destroys it when the program ends (DestroyForms), unless the program deletes it
+  // first, which takes it off the application's components.
   template <class T>
   void CreateForm(T*& Reference) {
+    vcl_detail::DestroyFormsAtExit();
     Reference = new T(this);
     if (!FMainForm) FMainForm = Reference;
   }
+  // Destroys every component the application owns, last made first; a form's window goes first,
+  // while the form is whole, so that what its controls do as their windows go (a rendering
+  // context's OnGLDestroy, a full-screen mode left) runs with the form's handlers intact. Runs
+  // when the program ends: when main returns or exit is called, before the DLLs, the packages
+  // among them, are unloaded. The destructor runs it too.
+  void DestroyForms();
   TForm* MainForm() const { return FMainForm; }
   void SetMainForm(TForm* Form) { FMainForm = Form; }
 
