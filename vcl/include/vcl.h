@@ -50,6 +50,7 @@
 #include "vcl/classes.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/dpi.h"
 #include "vcl/extctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"
