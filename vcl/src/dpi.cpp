@@ -112,21 +112,28 @@ void TForm::Loaded() {
   // A form read inside another form's file is scaled with that form's controls.
   if (!FScaled || Parent()) return;
   int dpi = MonitorPixelsPerInch();
-  if (dpi != FPixelsPerInch) ChangeScale(dpi, FPixelsPerInch);
+  if (dpi == FPixelsPerInch) return;
+  if (!ParentWindow()) {
+    // The file's Width and Height hold the frame the system drew at the file's DPI; what was
+    // designed is the client area, which the frame of this DPI now surrounds.
+    TPoint written = FrameSize(FPixelsPerInch), frame = FrameSize(dpi);
+    SetBounds(Left(), Top(), Width() - written.x + frame.x, Height() - written.y + frame.y);
+  }
+  ChangeScale(dpi, FPixelsPerInch);
+  FPixelsPerInch = dpi;
 }
 
 void TForm::ChangeScale(int M, int D) {
   if (Parent() || ParentWindow()) {
     TWinControl::ChangeScale(M, D);
   } else {
-    // The frame is the system's at each DPI; what the form was designed at is its client area.
-    TPoint before = FrameSize(D), after = FrameSize(M);
-    int width = ScaleValue(Width() - before.x, M, D) + after.x;
-    int height = ScaleValue(Height() - before.y, M, D) + after.y;
+    // The frame is the system's; the client area is what scales.
+    TRect client = ClientRect();
+    int width = Width() - client.Width() + ScaleValue(client.Width(), M, D);
+    int height = Height() - client.Height() + ScaleValue(client.Height(), M, D);
     SetBounds(Left(), Top(), width, height);
     ScaleControls(M, D);
   }
-  FPixelsPerInch = ScaleValue(FPixelsPerInch, M, D);
 }
 
 bool TForm::DpiChanged(TMessage& Message) {

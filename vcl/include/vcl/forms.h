@@ -25,8 +25,10 @@ class VCL_API TForm : public TWinControl {
 
   // High DPI (dpi.h). PixelsPerInch: the DPI the form's positions and sizes are in; a new form
   // takes Screen->PixelsPerInch(), a form file gives the DPI it was written at (96, the
-  // default, when it names none), and scaling changes it. Setting it scales nothing; it must be
-  // positive. Scaled: a form file of another DPI is scaled to the form's DPI once it is read,
+  // default, when it names none), and WM_DPICHANGED gives the new one. Setting it scales
+  // nothing, nor does ScaleBy change it: a form laid out in code for 96 DPI is brought to the
+  // screen's with ScaleBy(Screen->PixelsPerInch(), 96). It must be positive.
+  // Scaled: a form file of another DPI is scaled to the form's monitor's DPI once it is read,
   // and WM_DPICHANGED is followed; false keeps every size in pixels as given.
   static constexpr int DefaultPixelsPerInch = 96;
   static constexpr bool DefaultScaled = true;
@@ -50,7 +52,7 @@ class VCL_API TForm : public TWinControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void BeginReading() override;
-  // A top-level form scales its client size, not its place on the screen.
+  // A top-level form scales its client area, not its frame nor its place on the screen.
   void ChangeScale(int M, int D) override;
 
  private:
