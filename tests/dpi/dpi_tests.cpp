@@ -65,14 +65,16 @@ const int kBannerHeight = 33;
 const TRect kForm(100, 80, 520, 410);
 
 AnsiString FormText(int FilePpi, bool Scaled = true, const char* PlainExtra = "") {
-  std::string s = "object DpiForm: TForm\r\n  Left = 100\r\n  Top = 80\r\n  Width = 420\r\n"
-                  "  Height = 330\r\n";
+  std::string s =
+      "object DpiForm: TForm\r\n  Left = 100\r\n  Top = 80\r\n  Width = 420\r\n"
+      "  Height = 330\r\n";
   if (!Scaled) s += "  Scaled = False\r\n";
   if (FilePpi) s += "  PixelsPerInch = " + std::to_string(FilePpi) + "\r\n";
   s += "  object Plain: TDrevik\r\n    Left = 10\r\n    Top = 20\r\n    Width = 101\r\n"
        "    Height = 51\r\n";
   s += PlainExtra;
-  s += "  end\r\n  object Banner: TDrevik\r\n    Height = 33\r\n    Align = alTop\r\n  end\r\nend\r\n";
+  s += "  end\r\n  object Banner: TDrevik\r\n    Height = 33\r\n    Align = alTop\r\n  "
+       "end\r\nend\r\n";
   return AnsiString(s);
 }
 

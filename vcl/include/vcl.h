@@ -41,6 +41,7 @@
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
 // dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.
+// High DPI (Screen, PixelsPerInch, Scaled, ScaleBy): dpi.h.
 #pragma once
 
 #include "vcl/sysutils.h"

@@ -98,7 +98,8 @@ void TWinControl::ScaleControls(int M, int D) {
 
 void TForm::SetPixelsPerInch(int Value) {
   if (Value <= 0)
-    throw EInvalidOperation(FormatStr("%d is not a valid PixelsPerInch: it must be positive", Value));
+    throw EInvalidOperation(
+        FormatStr("%d is not a valid PixelsPerInch: it must be positive", Value));
   FPixelsPerInch = Value;
 }
 
