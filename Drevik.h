@@ -364,6 +364,9 @@ class DVK_API TDrevik : public TWinControl {
   void GLHandleNeeded();
   /* Reports a failure through OnGLError. */
   void GLError(AnsiString err);
+  /* Scales like any control, except that an applied 3dfx size, the driver's screen in physical
+   * pixels, stays: only the place and the size put back afterwards are scaled. */
+  void ChangeScale(int M, int D) override;
 
  private:
   /* This control's hold on the process's driver: AcquireDriver loads GLICD unless this control

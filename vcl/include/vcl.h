@@ -41,6 +41,7 @@
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
 // dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.
+// High DPI (Screen, PixelsPerInch, Scaled, ScaleBy): dpi.h.
 #pragma once
 
 #include "vcl/sysutils.h"
@@ -50,6 +51,7 @@
 #include "vcl/classes.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
+#include "vcl/dpi.h"
 #include "vcl/extctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"

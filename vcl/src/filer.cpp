@@ -501,6 +501,7 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     root->SetStateFlag(csLoading, true);
     root->SetStateFlag(csReading, true);
     if (!tree->Name.IsEmpty() || ownRoot) root->SetName(tree->Name);
+    root->BeginReading();
     reader.Build(*tree, root, root, nullptr, created);
     reader.ResolveReferences(root);
   } catch (...) {

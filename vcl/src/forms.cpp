@@ -11,6 +11,8 @@ VCL_BEGIN_CLASS(TForm)
   VCL_PROP(OnActivate, OnActivate, SetOnActivate)
   VCL_PROP(OnDeactivate, OnDeactivate, SetOnDeactivate)
   VCL_PROP(OnClose, OnClose, SetOnClose)
+  VCL_PROP_DEFAULT(Scaled, Scaled, SetScaled, DefaultScaled)
+  VCL_PROP_DEFAULT(PixelsPerInch, PixelsPerInch, SetPixelsPerInch, DefaultPixelsPerInch)
 VCL_END_CLASS
 VCL_DEFINE_CLASS(TApplication)
 
@@ -34,6 +36,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 320;
   FHeight = 240;
   LiveForms().push_back(this);
+  FPixelsPerInch = Screen->PixelsPerInch();
 }
 
 TForm::~TForm() {
@@ -106,6 +109,9 @@ void TForm::WndProc(TMessage& Message) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_DPICHANGED:
+      if (DpiChanged(Message)) return;
+      break;
     default:
       break;
   }

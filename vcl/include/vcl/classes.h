@@ -97,6 +97,10 @@ class VCL_API TComponent : public TPersistent {
 
   // Called once after a form file has set every property of the component.
   virtual void Loaded();
+  // Called on the root of a form file once the file is checked, before it sets the root's
+  // properties: a root whose field starts elsewhere than at its property's default puts it
+  // there, since the file leaves defaults out.
+  virtual void BeginReading() {}
 
   // Event handlers that form files refer to by name (see filer.h). The root component of a
   // form file provides them:  PublishMethod<TNotifyEvent>("FormPaint", Bind<&TMyForm::Paint>(this));

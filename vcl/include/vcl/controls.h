@@ -131,6 +131,9 @@ class VCL_API TControl : public TComponent {
   TPoint ClientToScreen(const TPoint& Point);
   TPoint ScreenToClient(const TPoint& Point);
   virtual void Invalidate();
+  // Scales position and size, and a windowed control's children, by M / D (dpi.h); M and D
+  // must be positive. Forms do it when read from a file of another DPI and on WM_DPICHANGED.
+  void ScaleBy(int M, int D);
 
   // Events, read and assigned like properties: SetOnMouseDown(Bind<&TMyForm::MouseDown>(form)).
   TMouseEvent OnMouseDown() const { return FOnMouseDown; }
@@ -148,6 +151,9 @@ class VCL_API TControl : public TComponent {
   // Stores new bounds without touching the window (the window told us, or none exists).
   void UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight);
   void RequestAlign();
+  // ScaleBy's work (dpi.cpp): the edges of the bounds scaled. A descendant whose size is fixed
+  // in physical pixels keeps it.
+  virtual void ChangeScale(int M, int D);
 
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = DefaultAlign;
@@ -218,6 +224,9 @@ class VCL_API TWinControl : public TControl {
   // once EndPaint on the window, which validate its update region and draw nothing.
   void ValidatePaint();
   virtual void AlignControls(TRect& Rect);
+  // The bounds, then every child scaled, with one layout at the end (dpi.cpp).
+  void ChangeScale(int M, int D) override;
+  void ScaleControls(int M, int D);
 
  private:
   void CreateHandle();

@@ -24,6 +24,21 @@ class VCL_API TForm : public TWinControl {
   // True while the form's window is the active window (WM_ACTIVATE).
   bool Active() const { return FActive; }
 
+  // High DPI (dpi.h). PixelsPerInch: the DPI the form's positions and sizes are in; a new form
+  // takes Screen->PixelsPerInch(), a form file gives the DPI it was written at (96, the
+  // default, when it names none), and WM_DPICHANGED gives the new one. Setting it scales
+  // nothing, nor does ScaleBy change it: a form laid out in code for 96 DPI is brought to the
+  // screen's with ScaleBy(Screen->PixelsPerInch(), 96). It must be positive.
+  // Scaled: a form file of another DPI is scaled to the form's monitor's DPI once it is read,
+  // and WM_DPICHANGED is followed; false keeps every size in pixels as given.
+  static constexpr int DefaultPixelsPerInch = 96;
+  static constexpr bool DefaultScaled = true;
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int Value);
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
+  void Loaded() override;
+
   // The form's window became active, stopped being active, or the form was closed.
   TNotifyEvent OnActivate() const { return FOnActivate; }
   void SetOnActivate(TNotifyEvent Value) { FOnActivate = Value; }
@@ -37,8 +52,21 @@ class VCL_API TForm : public TWinControl {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void BeginReading() override;
+  // A top-level form scales its client area, not its frame nor its place on the screen.
+  void ChangeScale(int M, int D) override;
 
  private:
+  // WM_DPICHANGED: the controls scaled to the new DPI, then the suggested rectangle taken;
+  // false when the form does not follow it (not Scaled, or no DPI given).
+  bool DpiChanged(TMessage& Message);
+  // The DPI of the form's monitor (of the screen while it has no window).
+  int MonitorPixelsPerInch();
+  // The width and height of the frame around the client area at Dpi.
+  TPoint FrameSize(int Dpi);
+
+  int FPixelsPerInch = DefaultPixelsPerInch;
+  bool FScaled = DefaultScaled;
   AnsiString FCaption;
   bool FActive = false;
   TNotifyEvent FOnActivate;

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a test program under Wine at another DPI:   at_dpi.sh dpi prefix program.exe [args...]
+# The prefix is the program's own, so the other tests keep theirs at 96 DPI; its LogPixels is
+# set before the program starts, which reads it at its start.
+set -eu
+dpi=$1 prefix=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+export WINEPREFIX=$prefix DREVIK_TEST_DPI=$dpi
+exec "$here/../../scripts/wine-run.sh" --hold sh -c '
+  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$DREVIK_TEST_DPI" /f >/dev/null &&
+  wine "$@"' sh "$@"
