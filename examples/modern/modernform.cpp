@@ -34,8 +34,12 @@ constexpr int VertexFloats = 6, SquareVertices = 6;
 void AppendSquare(GLfloat* out, const Square& s) {
   const GLfloat corners[SquareVertices][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   for (const auto& c : corners) {
-    const GLfloat v[VertexFloats] = {s.X + c[0] * s.HalfSide, s.Y + c[1] * s.HalfSide, s.Depth,
-                                     s.Colour[0], s.Colour[1], s.Colour[2]};
+    const GLfloat v[VertexFloats] = {s.X + c[0] * s.HalfSide,
+                                     s.Y + c[1] * s.HalfSide,
+                                     s.Depth,
+                                     s.Colour[0],
+                                     s.Colour[1],
+                                     s.Colour[2]};
     for (GLfloat f : v) *out++ = f;
   }
 }
@@ -87,7 +91,8 @@ void TModernForm::Init(TObject* Sender) {
   const Square squares[] = {{-0.25f, 0.0f, 0.4f, -0.5f, NearColour},
                             {0.25f, 0.0f, 0.4f, 0.5f, FarColour}};
   GLfloat vertices[2 * SquareVertices * VertexFloats];
-  for (int i = 0; i < 2; ++i) AppendSquare(vertices + i * SquareVertices * VertexFloats, squares[i]);
+  for (int i = 0; i < 2; ++i)
+    AppendSquare(vertices + i * SquareVertices * VertexFloats, squares[i]);
   glGenVertexArrays(1, &FVertexArray);
   glBindVertexArray(FVertexArray);
   glGenBuffers(1, &FBuffer);

@@ -79,8 +79,8 @@ TEST_F(ProcAddress, TheFailureValuesOfSomeDriversAreNotFound) {
   const struct {
     intptr_t answer;
     bool found;
-  } cases[] = {{0, false}, {1, false}, {2, false}, {3, false}, {-1, false},
-               {4, true},  {-2, true}, {0x10000, true}};
+  } cases[] = {{0, false},  {1, false}, {2, false}, {3, false},
+               {-1, false}, {4, true},  {-2, true}, {0x10000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     void* answer = reinterpret_cast<void*>(c.answer);

@@ -81,14 +81,14 @@ TEST_F(ModernExample, TheFirstFrameHasTheProjectionAndTheNearSquareInFront) {
   ASSERT_TRUE(form->GL()->IsOn()) << form->Problem().c_str();
   ASSERT_EQ(form->GL()->ClientWidth(), 320);
   ASSERT_EQ(form->GL()->ClientHeight(), 240);
-  ExpectProbes(Read(form->GL()),
-               {{"the overlap, where the far square was drawn last", 0.0, 0.0,
-                 TModernForm::NearColour},
-                {"the near square alone", -0.4, 0.3, TModernForm::NearColour},
-                {"the far square alone", 0.4, -0.3, TModernForm::FarColour},
-                {"left of the near square, inside it without the projection", -0.6, 0.0, Black},
-                {"above both", 0.0, 0.6, Black},
-                {"a corner", -0.95, -0.95, Black}});
+  ExpectProbes(
+      Read(form->GL()),
+      {{"the overlap, where the far square was drawn last", 0.0, 0.0, TModernForm::NearColour},
+       {"the near square alone", -0.4, 0.3, TModernForm::NearColour},
+       {"the far square alone", 0.4, -0.3, TModernForm::FarColour},
+       {"left of the near square, inside it without the projection", -0.6, 0.0, Black},
+       {"above both", 0.0, 0.6, Black},
+       {"a corner", -0.95, -0.95, Black}});
 }
 
 // 480 x 240: x is scaled by 1/2, the near square spans x -0.325 .. 0.075.
