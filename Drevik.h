@@ -139,6 +139,13 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
  * neither knows it. Looked up at each call; cast the result to the entry's stdcall type. */
 DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
 
+/* The same look-up in the form loader libraries take (glad's gladLoadGL, and the type of GLFW's
+ * glfwGetProcAddress and SDL's SDL_GL_GetProcAddress): a plain C function, not stdcall, whose
+ * result is a generic function pointer, so `gladLoadGL(dvkLoadProc)` needs no cast. Both look-ups
+ * give null where a driver's wglGetProcAddress answers a failure with 1, 2, 3 or -1. */
+typedef void (*dvkProc)(void);
+DVK_API dvkProc dvkLoadProc(const char* name);
+
 /* ==== discovery: driver files ==== */
 
 /* TRUE when the file is a 32-bit DLL whose export table has every required driver entry (all

@@ -1,12 +1,36 @@
-// dvkGetProcAddress: any entry point of the bound driver beyond the entries of the table, looked up at
-// the call, so the binding of the table and its required/optional rule stay untouched.
+// dvkGetProcAddress and dvkLoadProc: any entry point of the bound driver beyond the entries of the
+// table, looked up at the call, so the binding of the table and its required/optional rule stay
+// untouched. One look-up, two calling conventions: stdcall for the package's own style, plain C
+// for loader libraries.
+#include <cstdint>
+
 #include "driver/driver.h"
 
-PROC WINAPI dvkGetProcAddress(const char* name) {
+namespace {
+
+// What some drivers' wglGetProcAddress returns, instead of null, for a name they do not know.
+const intptr_t FailureAnswers[] = {1, 2, 3, -1};
+
+bool IsFailureAnswer(PROC answer) {
+  for (intptr_t failure : FailureAnswers)
+    if (reinterpret_cast<intptr_t>(answer) == failure) return true;
+  return false;
+}
+
+PROC LookUp(const char* name) {
   if (!DriverHandle || !name) return nullptr;
   if (FARPROC own = GetProcAddress(DriverHandle, name)) return own;
   // Extension entries are known only to the driver's own look-up (with a context current).
   auto lookup = reinterpret_cast<PROC(WINAPI*)(LPCSTR)>(
       reinterpret_cast<void*>(GetProcAddress(DriverHandle, "wglGetProcAddress")));
-  return lookup ? lookup(name) : nullptr;
+  PROC answer = lookup ? lookup(name) : nullptr;
+  return IsFailureAnswer(answer) ? nullptr : answer;
+}
+
+}  // namespace
+
+PROC WINAPI dvkGetProcAddress(const char* name) { return LookUp(name); }
+
+dvkProc dvkLoadProc(const char* name) {
+  return reinterpret_cast<dvkProc>(reinterpret_cast<void*>(LookUp(name)));
 }

@@ -11,6 +11,7 @@ packages=(
   libglm-dev  # glm, a peer of the viewing functions in viewmath_bench (header-only)
   gcc-mingw-w64-x86-64-win32
   libxi6:i386  # Wine confines the cursor (ClipCursor) only through XInput2
+  python3-glad  # glad 2, which generates examples/modern's OpenGL loader at build time
 )
 
 sudo_cmd=()

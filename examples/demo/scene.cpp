@@ -181,6 +181,9 @@ void Scene::SetProjection() {
   dvkuPerspective(FieldOfView, vp[3] > 0 ? double(vp[2]) / vp[3] : 1.0, NearPlane, FarPlane);
 }
 
+// The projection is set at every frame from the viewport the control keeps, so it is right from
+// the first frame: the control's first size arrives before its context exists and fires no
+// OnResize. A program that sets it only on a change does so in OnGLInit as well as in OnResize.
 void Scene::Draw(float Angle, int Highlight) {
   dvkMatrixMode(GL_PROJECTION);
   dvkLoadIdentity();

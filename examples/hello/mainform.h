@@ -14,8 +14,21 @@ class TMainForm : public TForm {
     gl->SetParent(this);
     gl->SetAlign(alClient);
     gl->SetColor(clBlack);  // cleared to black before every paint
+    gl->SetOnGLInit(Bind<&TMainForm::Reshape>(this));
+    gl->SetOnResize(Bind<&TMainForm::Reshape>(this));
     gl->SetOnGLPaint(Bind<&TMainForm::Paint>(this));
     gl->SetOnGLError(Bind<&TMainForm::Failed>(this));
+  }
+  // The projection keeps the triangle's shape whatever the form's proportions. It is set in
+  // OnGLInit as well as in OnResize: the control's first size arrives before its context exists,
+  // and OnResize fires only while there is one.
+  void Reshape(TObject* Sender) {
+    auto* gl = static_cast<TDrevik*>(Sender);
+    double aspect = gl->Height() > 0 ? double(gl->Width()) / gl->Height() : 1.0;
+    dvkMatrixMode(GL_PROJECTION);
+    dvkLoadIdentity();
+    dvkOrtho(-aspect, aspect, -1, 1, -1, 1);
+    dvkMatrixMode(GL_MODELVIEW);
   }
   void Paint(TObject*) {
     dvkBegin(GL_TRIANGLES);

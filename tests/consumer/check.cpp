@@ -1,6 +1,8 @@
 // Shows the README example's form once, reads back what its first frame drew (after its OnGLPaint,
 // before the buffer swap) and exits 0 when the triangle is there: its centre mixes red, green and
-// blue (1/4, 1/4, 1/2) and a corner keeps the black clear colour.
+// blue (1/4, 1/4, 1/2), a corner keeps the black clear colour, and so does a point just left of
+// the triangle that the triangle would cover if the first frame had no projection for the form's
+// proportions (the projection is set in OnGLInit, before any OnResize).
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +25,7 @@ struct FrameReader {
   TNotifyEvent Paint;
   const Probe* Probes;
   int Count;
-  unsigned char Pixels[2][4];
+  unsigned char Pixels[3][4];
   bool Read = false;
 };
 
@@ -51,8 +53,10 @@ int main() {
     return 1;
   }
   const int w = form->ClientWidth(), h = form->ClientHeight();
-  const Probe probes[2] = {{"centre", w / 2, h / 2, {64, 64, 128}}, {"corner", 2, 2, {0, 0, 0}}};
-  FrameReader reader{gl->OnGLPaint(), probes, 2, {}};
+  const Probe probes[3] = {{"centre", w / 2, h / 2, {64, 64, 128}},
+                           {"corner", 2, 2, {0, 0, 0}},
+                           {"left of the triangle", w / 2 - 70, h / 2 - 54, {0, 0, 0}}};
+  FrameReader reader{gl->OnGLPaint(), probes, 3, {}};
   gl->SetOnGLPaint(TNotifyEvent(&reader, PaintAndRead));
 
   form->Show();
@@ -62,7 +66,7 @@ int main() {
     return 1;
   }
   bool ok = true;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     const Probe& p = probes[i];
     const unsigned char* px = reader.Pixels[i];
     bool same =

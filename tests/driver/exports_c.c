@@ -4,19 +4,26 @@
 typedef void (*DrevikAnyFn)(void);
 
 /* The address of every dvk driver function as a C caller links it, in list order, then
- * dvkGetProcAddress; returns how many were written. */
+ * dvkGetProcAddress and dvkLoadProc; returns how many were written. */
 int DrevikExportsFromC(DrevikAnyFn* out) {
   int n = 0;
 #define DVK_ADDRESS(kind, result, prefix, name, params, args) out[n++] = (DrevikAnyFn)&dvk##name;
   DVK_ENTRIES(DVK_ADDRESS)
 #undef DVK_ADDRESS
   out[n++] = (DrevikAnyFn)&dvkGetProcAddress;
+  out[n++] = (DrevikAnyFn)&dvkLoadProc;
   return n;
 }
 
-/* Calls that are safe with no driver bound, made from C: the routing functions and the look-up. */
+/* The loader type of glad, GLFW and SDL, which a C caller assigns dvkLoadProc to without a cast. */
+typedef void (*GenericProc)(void);
+typedef GenericProc (*LoaderProc)(const char* name);
+
+/* Calls that are safe with no driver bound, made from C: the routing functions and the look-ups,
+ * dvkLoadProc through a loader library's function type. */
 int DrevikUnboundCallsFromC(void) {
   PIXELFORMATDESCRIPTOR pfd = {.nSize = sizeof pfd, .nVersion = 1};
+  LoaderProc load = dvkLoadProc;
   return dvkChoosePixelFormat(NULL, &pfd) + dvkSwapBuffers(NULL) +
-         (dvkGetProcAddress("glBegin") != NULL);
+         (dvkGetProcAddress("glBegin") != NULL) + (load("glBegin") != NULL);
 }

@@ -71,14 +71,15 @@ struct Export {
 std::vector<Export> Exports() {
   std::vector<Export> rows = {DVK_ENTRIES(DVK_EXPORT_ROW)};
   rows.push_back({"dvkGetProcAddress", reinterpret_cast<DrevikAnyFn>(&dvkGetProcAddress), false});
+  rows.push_back({"dvkLoadProc", reinterpret_cast<DrevikAnyFn>(&dvkLoadProc), false});
   return rows;
 }
 
 TEST(PackageExports, EveryDriverFunctionLinksFromCAndCppUnderItsPlainName) {
   ASSERT_NE(Package(), nullptr);
   std::vector<Export> rows = Exports();
-  // Every entry's wrapper, then dvkGetProcAddress.
-  ASSERT_EQ(rows.size(), DriverEntryCount + 1u);
+  // Every entry's wrapper, then dvkGetProcAddress and dvkLoadProc.
+  ASSERT_EQ(rows.size(), DriverEntryCount + 2u);
   std::vector<DrevikAnyFn> fromC(rows.size());
   ASSERT_EQ(DrevikExportsFromC(fromC.data()), int(rows.size()));
   for (size_t i = 0; i < rows.size(); i++) {
@@ -152,6 +153,7 @@ TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {
   EXPECT_EQ(dvkSetPixelFormat(nullptr, 1, &pfd), 0);
   EXPECT_EQ(dvkSwapBuffers(nullptr), 0);
   EXPECT_EQ(dvkGetProcAddress("glReadPixels"), nullptr);
+  EXPECT_EQ(dvkLoadProc("glReadPixels"), nullptr);
 }
 
 }  // namespace

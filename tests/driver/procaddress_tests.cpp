@@ -1,8 +1,11 @@
-// dvkGetProcAddress against the recording driver: the driver's own exports first, then its
-// wglGetProcAddress; null without a driver, for a null name, or when neither knows the name.
+// dvkGetProcAddress and dvkLoadProc against the recording driver: the driver's own exports first,
+// then its wglGetProcAddress; null without a driver, for a null name, when neither knows the name,
+// or when wglGetProcAddress answers with one of the failure values some drivers return.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver/driver.h"
@@ -24,6 +27,14 @@ class ProcAddress : public DriverBinding {
   }
   rec::Driver d{rec::kFull};
 };
+
+// The type loader libraries take: a plain C function of the name giving a generic function.
+typedef void (*GenericProc)(void);
+static_assert(std::is_same<decltype(&dvkLoadProc), GenericProc (*)(const char*)>::value,
+              "dvkLoadProc is a plain C function, as glad's, GLFW's and SDL's loaders are");
+
+void* Address(PROC p) { return reinterpret_cast<void*>(p); }
+void* Address(dvkProc p) { return reinterpret_cast<void*>(p); }
 
 TEST_F(ProcAddress, NothingWithoutABoundDriver) {
   static int target;
@@ -51,6 +62,35 @@ TEST_F(ProcAddress, OtherNamesGoToTheDriversWglGetProcAddress) {
                                                  "wglGetProcAddress(\"glUnknownEXT\")"}));
 }
 
+TEST_F(ProcAddress, LoadProcGivesWhatGetProcAddressGives) {
+  static int target;
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  d.SetProcAddress("glFancyEXT", &target);
+  for (const char* name : {"glVertex2i", "wglGetProcAddress", "glFancyEXT", "glUnknownEXT"})
+    EXPECT_EQ(Address(dvkLoadProc(name)), Address(dvkGetProcAddress(name))) << name;
+  EXPECT_EQ(Address(dvkLoadProc("glFancyEXT")), &target);
+  EXPECT_EQ(dvkLoadProc(nullptr), nullptr);
+}
+
+// Some drivers answer an unknown name with a small value or -1 instead of null; calling it would
+// crash, so both look-ups report it as not found. Values next to them are real answers.
+TEST_F(ProcAddress, TheFailureValuesOfSomeDriversAreNotFound) {
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  const struct {
+    intptr_t answer;
+    bool found;
+  } cases[] = {{0, false},  {1, false}, {2, false}, {3, false},
+               {-1, false}, {4, true},  {-2, true}, {0x10000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    void* answer = reinterpret_cast<void*>(c.answer);
+    d.SetProcAddress("glFancyEXT", answer);
+    EXPECT_EQ(Address(dvkGetProcAddress("glFancyEXT")), c.found ? answer : nullptr);
+    EXPECT_EQ(Address(dvkLoadProc("glFancyEXT")), c.found ? answer : nullptr);
+  }
+  EXPECT_EQ(d.Count(), 2 * int(sizeof cases / sizeof cases[0]));  // one driver look-up per call
+}
+
 TEST_F(ProcAddress, ANullNameOrADriverWithoutWglGetProcAddressGivesNull) {
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
   EXPECT_EQ(dvkGetProcAddress(nullptr), nullptr);
@@ -59,6 +99,8 @@ TEST_F(ProcAddress, ANullNameOrADriverWithoutWglGetProcAddressGivesNull) {
   ASSERT_NE(LoadDriver(rec::kNoOptional), nullptr);  // has no wglGetProcAddress
   EXPECT_EQ(dvkGetProcAddress("glFancyEXT"), nullptr);
   EXPECT_NE(dvkGetProcAddress("glVertex2i"), nullptr);
+  EXPECT_EQ(dvkLoadProc("glFancyEXT"), nullptr);
+  EXPECT_NE(dvkLoadProc("glVertex2i"), nullptr);
 }
 
 }  // namespace

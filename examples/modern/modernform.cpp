@@ -1,0 +1,188 @@
+// The modern example's form: the context's properties, glad's loading in OnGLInit, the shader
+// program, the vertex array and buffer, and the projection set in OnGLInit and OnResize.
+#include "modernform.h"
+
+VCL_DEFINE_CLASS(TModernForm)
+
+namespace {
+
+const char* const VertexShader = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 colour;
+uniform vec2 scale;  // the projection: keeps squares square whatever the control's proportions
+out vec3 vertexColour;
+void main() {
+  gl_Position = vec4(position.xy * scale, position.z, 1.0);
+  vertexColour = colour;
+}
+)";
+
+const char* const FragmentShader = R"(#version 330 core
+in vec3 vertexColour;
+out vec4 fragmentColour;
+void main() { fragmentColour = vec4(vertexColour, 1.0); }
+)";
+
+// One square: centre, half side and depth (-1 near .. 1 far), as two triangles.
+struct Square {
+  GLfloat X, Y, HalfSide, Depth;
+  const GLfloat* Colour;
+};
+
+// Six vertices of x, y, z, r, g, b for each square, in drawing order.
+constexpr int VertexFloats = 6, SquareVertices = 6;
+void AppendSquare(GLfloat* out, const Square& s) {
+  const GLfloat corners[SquareVertices][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& c : corners) {
+    const GLfloat v[VertexFloats] = {s.X + c[0] * s.HalfSide,
+                                     s.Y + c[1] * s.HalfSide,
+                                     s.Depth,
+                                     s.Colour[0],
+                                     s.Colour[1],
+                                     s.Colour[2]};
+    for (GLfloat f : v) *out++ = f;
+  }
+}
+
+}  // namespace
+
+const GLfloat TModernForm::NearColour[3] = {1.0f, 0.5f, 0.0f};
+const GLfloat TModernForm::FarColour[3] = {0.0f, 0.5f, 1.0f};
+
+TModernForm::TModernForm(TComponent* AOwner) : TForm(AOwner) {
+  SetCaption("Modern OpenGL, Drevik");
+  SetClientWidth(320);
+  SetClientHeight(240);
+  FGL = new TDrevik(this);
+  FGL->SetParent(this);
+  FGL->SetAlign(alClient);
+  FGL->SetColor(clBlack);  // colour and depth cleared before every paint
+  FGL->SetGLMajorVersion(3);
+  FGL->SetGLMinorVersion(3);
+  FGL->SetGLProfile(glpCore);
+  // TODO(stencil): ask for a stencil buffer here once the control has a GLStencilBits property
+  // (FGL->SetGLStencilBits(8)); Paint marks where the outline drawn through it goes.
+  // TODO(sRGB): ask for an sRGB-capable format here once the control has a GLsRGB property
+  // (FGL->SetGLsRGB(true)); Init marks where the encoding is switched on.
+  FGL->SetOnGLInit(Bind<&TModernForm::Init>(this));
+  FGL->SetOnResize(Bind<&TModernForm::Reshape>(this));
+  FGL->SetOnGLPaint(Bind<&TModernForm::Paint>(this));
+  FGL->SetOnGLDestroy(Bind<&TModernForm::Release>(this));
+  FGL->SetOnGLError(Bind<&TModernForm::Failed>(this));
+}
+
+// The context is current here: load the entries, make the objects, and set the projection, since
+// the control's first size arrived before the context existed and fired no OnResize.
+void TModernForm::Init(TObject* Sender) {
+  FProblem = AnsiString();
+  int version = gladLoadGL(dvkLoadProc);
+  FLoadedVersion = GLAD_VERSION_MAJOR(version) * 10 + GLAD_VERSION_MINOR(version);
+  if (FLoadedVersion < 33) {
+    FLoadedVersion = 0;
+    Fail("glad could not load OpenGL 3.3 from the driver");
+    return;
+  }
+  FProgram = CompileProgram();
+  if (!FProgram) return;
+  FScaleLocation = glGetUniformLocation(FProgram, "scale");
+
+  // The far square is drawn after the near one and overlaps it: the depth test keeps the near
+  // one in front.
+  const Square squares[] = {{-0.25f, 0.0f, 0.4f, -0.5f, NearColour},
+                            {0.25f, 0.0f, 0.4f, 0.5f, FarColour}};
+  GLfloat vertices[2 * SquareVertices * VertexFloats];
+  for (int i = 0; i < 2; ++i)
+    AppendSquare(vertices + i * SquareVertices * VertexFloats, squares[i]);
+  glGenVertexArrays(1, &FVertexArray);
+  glBindVertexArray(FVertexArray);
+  glGenBuffers(1, &FBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, FBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+  const GLsizei stride = VertexFloats * sizeof(GLfloat);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(3 * sizeof(GLfloat)));
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // TODO(sRGB): glEnable(GL_FRAMEBUFFER_SRGB) here once the format is sRGB-capable, so the
+  // shader's linear colours are stored sRGB-encoded.
+  Reshape(Sender);
+}
+
+// The projection as a scale of x: a square stays square in any control. The control has set the
+// viewport to its size before OnResize; a new context's viewport is the window's size already.
+void TModernForm::Reshape(TObject* Sender) {
+  if (!FProgram) return;
+  auto* gl = static_cast<TDrevik*>(Sender);
+  GLfloat aspect = gl->Height() > 0 ? GLfloat(gl->Width()) / gl->Height() : 1.0f;
+  glUseProgram(FProgram);
+  glUniform2f(FScaleLocation, 1.0f / aspect, 1.0f);
+}
+
+void TModernForm::Paint(TObject*) {
+  if (!FProgram) return;
+  glUseProgram(FProgram);
+  glBindVertexArray(FVertexArray);
+  glDrawArrays(GL_TRIANGLES, 0, 2 * SquareVertices);
+  // TODO(stencil): with a stencil buffer, the near square is drawn with glStencilFunc(GL_ALWAYS,
+  // 1, 0xFF) and glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE), then a slightly larger copy of it in
+  // an outline colour where glStencilFunc(GL_NOTEQUAL, 1, 0xFF) passes, with the depth test off.
+}
+
+// The context is current: the objects go with it. glad's entries are kept, and loaded again by
+// the next OnGLInit (a new context may give other entries).
+void TModernForm::Release(TObject*) {
+  if (FBuffer) glDeleteBuffers(1, &FBuffer);
+  if (FVertexArray) glDeleteVertexArrays(1, &FVertexArray);
+  if (FProgram) glDeleteProgram(FProgram);
+  FBuffer = FVertexArray = FProgram = 0;
+  FLoadedVersion = 0;
+}
+
+void TModernForm::Failed(TObject*, AnsiString err) { Fail(err); }
+
+void TModernForm::Fail(const AnsiString& What) {
+  FProblem = What;
+  SetCaption(What);
+}
+
+// The shader program, or 0 with the compiler's or linker's log reported.
+GLuint TModernForm::CompileProgram() {
+  GLuint program = glCreateProgram();
+  const struct {
+    GLenum Kind;
+    const char* Source;
+    const char* Name;
+  } stages[] = {{GL_VERTEX_SHADER, VertexShader, "vertex"},
+                {GL_FRAGMENT_SHADER, FragmentShader, "fragment"}};
+  char log[512] = "";
+  for (const auto& stage : stages) {
+    GLuint shader = glCreateShader(stage.Kind);
+    glShaderSource(shader, 1, &stage.Source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+      glDeleteShader(shader);
+      glDeleteProgram(program);
+      Fail(AnsiString("The ") + stage.Name + " shader does not compile: " + log);
+      return 0;
+    }
+    glAttachShader(program, shader);
+    glDeleteShader(shader);  // freed with the program
+  }
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    glDeleteProgram(program);
+    Fail(AnsiString("The shader program does not link: ") + log);
+    return 0;
+  }
+  return program;
+}
