@@ -51,5 +51,6 @@
 #include "vcl/controls.h"
 #include "vcl/forms.h"
 #include "vcl/extctrls.h"
+#include "vcl/stdctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"
