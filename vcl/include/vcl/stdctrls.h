@@ -43,7 +43,8 @@ class VCL_API TCustomListControl : public TWinControl {
 };
 
 // A drop-down list (the system's CBS_DROPDOWNLIST combo box): the user picks one of Items.
-// OnChange fires when the user changes the selection, not when the program sets ItemIndex.
+// OnChange fires when the user changes the selection; never when the program sets ItemIndex or
+// changes Items.
 class VCL_API TComboBox : public TCustomListControl {
   VCL_CLASS(TComboBox, TCustomListControl)
   explicit TComboBox(TComponent* AOwner);
@@ -61,7 +62,8 @@ class VCL_API TComboBox : public TCustomListControl {
 };
 
 // A list of items, one of them selectable (the system's LISTBOX). OnClick fires when the user
-// selects an item, by mouse or keyboard, not when the program sets ItemIndex.
+// selects an item: each click on one (the selected one too) and each key that moves the
+// selection; never when the program sets ItemIndex or changes Items.
 class VCL_API TListBox : public TCustomListControl {
   VCL_CLASS(TListBox, TCustomListControl)
   explicit TListBox(TComponent* AOwner);
