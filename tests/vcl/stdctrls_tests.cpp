@@ -18,8 +18,8 @@ struct ListKind {
 const ListKind Kinds[] = {
     {"TComboBox", [](TComponent* o) -> TCustomListControl* { return new TComboBox(o); },
      CB_GETCOUNT, CB_GETLBTEXT, CB_SETCURSEL, CB_GETCURSEL},
-    {"TListBox", [](TComponent* o) -> TCustomListControl* { return new TListBox(o); },
-     LB_GETCOUNT, LB_GETTEXT, LB_SETCURSEL, LB_GETCURSEL},
+    {"TListBox", [](TComponent* o) -> TCustomListControl* { return new TListBox(o); }, LB_GETCOUNT,
+     LB_GETTEXT, LB_SETCURSEL, LB_GETCURSEL},
 };
 
 // What the window itself holds, one text per item.
@@ -80,7 +80,9 @@ class ListControlTest : public ::testing::TestWithParam<int> {
   TCustomListControl* List;
 };
 
-std::string KindName(const ::testing::TestParamInfo<int>& info) { return Kinds[info.param].Name + 1; }
+std::string KindName(const ::testing::TestParamInfo<int>& info) {
+  return Kinds[info.param].Name + 1;
+}
 
 }  // namespace
 VCL_DEFINE_CLASS(TListForm)
@@ -110,7 +112,8 @@ TEST_P(ListControlTest, EveryChangeOfItemsReachesTheWindow) {
   const Step steps[] = {
       {"Add", [](TStrings* s) { s->Add("gamma"); }, {"alpha", "beta", "gamma"}},
       {"Insert", [](TStrings* s) { s->Insert(0, "first"); }, {"first", "alpha", "beta", "gamma"}},
-      {"Insert at the end", [](TStrings* s) { s->Insert(4, "last"); },
+      {"Insert at the end",
+       [](TStrings* s) { s->Insert(4, "last"); },
        {"first", "alpha", "beta", "gamma", "last"}},
       {"Put", [](TStrings* s) { s->Put(2, "BETA"); }, {"first", "alpha", "BETA", "gamma", "last"}},
       {"Delete", [](TStrings* s) { s->Delete(1); }, {"first", "BETA", "gamma", "last"}},
@@ -210,7 +213,6 @@ TEST_P(ListControlTest, AUsersChoiceFiresTheEventAfterItemIndexFollowedIt) {
   SendMessageA(Form->Handle(), WM_COMMAND, MAKEWPARAM(0, 0x400), LPARAM(wnd));
   EXPECT_EQ(Form->Events, 2);
 }
-
 
 TEST_P(ListControlTest, ANewWindowGetsTheItemsAndTheSelectionTheUserMade) {
   Fill({"a", "b", "c"});
@@ -343,22 +345,23 @@ TEST(ListFormFileTest, ItemsAndItemIndexRoundTripAndDefaultsStayOut) {
 
 TEST(ListFormFileTest, AListOnOneLineOrEmptyReadsToo) {
   TListForm form(nullptr);
-  TextIntoComponent("object F: TListForm\n"
-                    "  object A: TListBox\n"
-                    "    Items = ('one')\n"
-                    "  end\n"
-                    "  object B: TListBox\n"
-                    "    items = ()\n"
-                    "  end\n"
-                    "  object C: TComboBox\n"
-                    "    Items = (\n"
-                    "\n"
-                    "      'x'#9'y'   \n"
-                    "      'a)' )\n"
-                    "    ItemIndex = 1\n"
-                    "  end\n"
-                    "end\n",
-                    &form);
+  TextIntoComponent(
+      "object F: TListForm\n"
+      "  object A: TListBox\n"
+      "    Items = ('one')\n"
+      "  end\n"
+      "  object B: TListBox\n"
+      "    items = ()\n"
+      "  end\n"
+      "  object C: TComboBox\n"
+      "    Items = (\n"
+      "\n"
+      "      'x'#9'y'   \n"
+      "      'a)' )\n"
+      "    ItemIndex = 1\n"
+      "  end\n"
+      "end\n",
+      &form);
   auto items = [&](const char* name) {
     return ListItems(static_cast<TCustomListControl*>(form.FindComponent(name))->Items());
   };
@@ -379,20 +382,22 @@ TEST(ListFormFileTest, ABadListNamesItsLineAndLeavesTheFormAsItWas) {
       {"no closing parenthesis",
        "object F: TListForm\n object L: TListBox\n  Items = (\n   'a'\n end\nend\n", 5,
        "end is not a quoted string, in the list of Items"},
-      {"end of file inside the list", "object F: TListForm\n object L: TListBox\n  Items = (\n   'a'\n",
-       3, "the list of Items has no closing ')'"},
-      {"an unquoted item", "object F: TListForm\n object L: TListBox\n  Items = (\n   a)\n end\nend\n",
-       4, "a is not a quoted string"},
+      {"end of file inside the list",
+       "object F: TListForm\n object L: TListBox\n  Items = (\n   'a'\n", 3,
+       "the list of Items has no closing ')'"},
+      {"an unquoted item",
+       "object F: TListForm\n object L: TListBox\n  Items = (\n   a)\n end\nend\n", 4,
+       "a is not a quoted string"},
       {"not a list", "object F: TListForm\n object L: TListBox\n  Items = 'a'\n end\nend\n", 3,
        "Items: a string list is written"},
       {"a list for a string", "object F: TListForm\n  Caption = ('a')\nend\n", 2,
        "a string is written 'text'"},
       {"ItemIndex beyond the items",
-       "object F: TListForm\n object L: TComboBox\n  Items = ('a')\n  ItemIndex = 1\n end\nend\n", 4,
-       "ItemIndex 1 is outside -1..0"},
+       "object F: TListForm\n object L: TComboBox\n  Items = ('a')\n  ItemIndex = 1\n end\nend\n",
+       4, "ItemIndex 1 is outside -1..0"},
       {"ItemIndex before Items",
-       "object F: TListForm\n object L: TComboBox\n  ItemIndex = 0\n  Items = ('a')\n end\nend\n", 3,
-       "ItemIndex 0 is outside -1..-1"},
+       "object F: TListForm\n object L: TComboBox\n  ItemIndex = 0\n  Items = ('a')\n end\nend\n",
+       3, "ItemIndex 0 is outside -1..-1"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.What);

@@ -17,14 +17,14 @@ struct TListWindowClass {
 };
 
 namespace {
+// clang-format off
 const TListWindowClass ComboBoxClass = {
-    "COMBOBOX",       CBS_DROPDOWNLIST | WS_VSCROLL, 0,           CB_INSERTSTRING, CB_DELETESTRING,
-    CB_RESETCONTENT,  CB_SETCURSEL,                  CB_GETCURSEL, CBN_SELCHANGE};
+    "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 0,
+    CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT, CB_SETCURSEL, CB_GETCURSEL, CBN_SELCHANGE};
 const TListWindowClass ListBoxClass = {
-    "LISTBOX",        LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE,
-    LB_INSERTSTRING,  LB_DELETESTRING,
-    LB_RESETCONTENT,  LB_SETCURSEL,
-    LB_GETCURSEL,     LBN_SELCHANGE};
+    "LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE,
+    LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT, LB_SETCURSEL, LB_GETCURSEL, LBN_SELCHANGE};
+// clang-format on
 
 // Form files name both controls without the application registering them.
 [[maybe_unused]] const bool ListControlsRegistered =

@@ -107,7 +107,8 @@ AnsiString ParseStrText(const AnsiString& Text) {
 
 AnsiString StringsText(const TStrings* Strings) {
   std::string out = "(";
-  for (int i = 0; i < Strings->Count(); ++i) out += "\r\n" + QuoteString(Strings->Strings(i)).StdString();
+  for (int i = 0; i < Strings->Count(); ++i)
+    out += "\r\n" + QuoteString(Strings->Strings(i)).StdString();
   return AnsiString(out + ")");
 }
 
