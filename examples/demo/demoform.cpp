@@ -40,7 +40,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   // The height is that of the opened list; the closed box takes the system's height.
   FChooser->SetBounds(106, 6, GLWidth - 114, 260);
   FChooser->SetParent(FTop);
-  FChooser->OnChange = Bind<&TDemoForm::DriverChosen>(this);
+  FChooser->SetOnChange(Bind<&TDemoForm::DriverChosen>(this));
 
   FStatus = new TLabel(this);
   FStatus->SetHeight(StatusHeight);
@@ -74,10 +74,10 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
       FChooserEntries.push_back(i);
   }
   for (int entry : FChooserEntries) {
-    FChooser->Add(FDrivers->GetList()->Strings(entry));
+    FChooser->Items()->Add(FDrivers->GetList()->Strings(entry));
     if (FChooser->ItemIndex() < 0 && SameText(ExtractFileName(FDrivers->GetDetail(entry)->FileName),
                                               ExtractFileName(FGL->GLICD())))
-      FChooser->SetItemIndex(FChooser->Count() - 1);
+      FChooser->SetItemIndex(FChooser->Items()->Count() - 1);
   }
   UpdateStatus();
 }
@@ -193,10 +193,14 @@ void TDemoForm::UseDriver(const AnsiString& FileName) {
 }
 
 bool TDemoForm::ChooseDriver(const AnsiString& Start) {
-  for (int i = 0; i < FChooser->Count(); ++i) {
-    if (SameText(FChooser->Items(i).SubString(1, Start.Length()), Start)) {
-      Say("chosen", FChooser->Items(i));
-      FChooser->Pick(i);
+  for (int i = 0; i < FChooser->Items()->Count(); ++i) {
+    if (SameText(FChooser->Items()->Strings(i).SubString(1, Start.Length()), Start)) {
+      Say("chosen", FChooser->Items()->Strings(i));
+      // The user's choice: the list's own selection, then the notification it sends through
+      // its parent, as the system sends it.
+      FChooser->SetItemIndex(i);
+      HWND chooser = FChooser->Handle();
+      SendMessageA(GetParent(chooser), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(chooser));
       return true;
     }
   }

@@ -193,9 +193,9 @@ void ReportContextOptions(const Options& Opt) {
 
 int RunScripted(TDemoForm* Form, const Options& Opt) {
   int status = 0;
-  std::printf("drivers: %d listed\n", Form->Chooser()->Count());
-  for (int i = 0; i < Form->Chooser()->Count(); ++i)
-    std::printf("  %s\n", Form->Chooser()->Items(i).c_str());
+  std::printf("drivers: %d listed\n", Form->Chooser()->Items()->Count());
+  for (int i = 0; i < Form->Chooser()->Items()->Count(); ++i)
+    std::printf("  %s\n", Form->Chooser()->Items()->Strings(i).c_str());
   for (const std::string& choice : Opt.Choices) {
     if (!Form->ChooseDriver(choice.c_str())) {
       std::printf("error: no driver in the list begins with '%s'\n", choice.c_str());

@@ -1,11 +1,10 @@
-// The demo's panel, drop-down list and label (see widgets.h).
+// The demo's panel and label (see widgets.h).
 #include "widgets.h"
 
 #include <cstdio>
 
 VCL_DEFINE_CLASS(TSystemControl)
 VCL_DEFINE_CLASS(TPanel)
-VCL_DEFINE_CLASS(TComboBox)
 VCL_DEFINE_CLASS(TLabel)
 
 // ---------------------------------------------------------------------------------------
@@ -38,59 +37,6 @@ void TSystemControl::CreateWnd() {
 // TPanel
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { SetColor(clBtnFace); }
-
-void TPanel::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_COMMAND && Message.LParam) {
-    if (auto* child = dynamic_cast<TSystemControl*>(FindControl(HWND(Message.LParam)))) {
-      child->Notify(HIWORD(Message.WParam));
-      return;
-    }
-  }
-  inherited::WndProc(Message);
-}
-
-// ---------------------------------------------------------------------------------------
-// TComboBox
-
-TComboBox::TComboBox(TComponent* AOwner)
-    : TSystemControl(AOwner, "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP) {
-  SetColor(clWindow);
-}
-
-void TComboBox::CreateWnd() {
-  inherited::CreateWnd();
-  for (const AnsiString& s : FItems) SendMessageA(Handle(), CB_ADDSTRING, 0, LPARAM(s.c_str()));
-  SendMessageA(Handle(), CB_SETCURSEL, WPARAM(FItemIndex), 0);
-}
-
-void TComboBox::Clear() {
-  FItems.clear();
-  FItemIndex = -1;
-  if (HandleAllocated()) SendMessageA(Handle(), CB_RESETCONTENT, 0, 0);
-}
-
-void TComboBox::Add(const AnsiString& Text) {
-  FItems.push_back(Text);
-  if (HandleAllocated()) SendMessageA(Handle(), CB_ADDSTRING, 0, LPARAM(Text.c_str()));
-}
-
-void TComboBox::SetItemIndex(int Value) {
-  if (Value < -1 || Value >= Count()) Value = -1;
-  FItemIndex = Value;
-  if (HandleAllocated()) SendMessageA(Handle(), CB_SETCURSEL, WPARAM(Value), 0);
-}
-
-void TComboBox::Pick(int Index) {
-  SetItemIndex(Index);
-  // The notification a user's choice sends, through the parent as the system sends it.
-  SendMessageA(GetParent(Handle()), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(Handle()));
-}
-
-void TComboBox::Notify(WORD Code) {
-  if (Code != CBN_SELCHANGE) return;
-  FItemIndex = int(SendMessageA(Handle(), CB_GETCURSEL, 0, 0));
-  OnChange(this);
-}
 
 // ---------------------------------------------------------------------------------------
 // TLabel

@@ -53,5 +53,6 @@
 #include "vcl/forms.h"
 #include "vcl/dpi.h"
 #include "vcl/extctrls.h"
+#include "vcl/stdctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"

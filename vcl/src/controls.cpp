@@ -474,6 +474,14 @@ void TWinControl::WndProc(TMessage& Message) {
     case WM_WINDOWPOSCHANGED:
       BoundsFromWindow();
       break;
+    case WM_COMMAND:
+      if (TWinControl* child = FindControl(HWND(Message.LParam)); child && child != this) {
+        Message.Result = child->Perform(CN_COMMAND, Message.WParam, Message.LParam);
+        return;
+      }
+      break;
+    case CN_COMMAND:
+      return;  // the framework's own message: no window procedure knows it
     case WM_ERASEBKGND:
       if (FColor != clNone && FHandle) {
         RECT r;

@@ -68,7 +68,11 @@ void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
         value = GetPropText(c, p);
       }
     }
-    out += indent + "  " + p->Name + " = " + value.StdString() + "\r\n";
+    std::string text = value.StdString();
+    // A string list's strings stand one a line, indented below the property's name.
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2 + depth * 2 + 4)
+      text.insert(at + 2, indent + "    ");
+    out += indent + "  " + p->Name + " = " + text + "\r\n";
   }
   for (int i = 0; i < root->ComponentCount(); ++i) {
     TComponent* k = root->Components(i);
@@ -160,6 +164,7 @@ struct PropNode {
   long long Ord = 0;
   AnsiString Str;
   TMethod Method;
+  std::vector<AnsiString> List;
 };
 
 struct ObjectNode {
@@ -201,6 +206,15 @@ class Reader {
   std::vector<ReferenceFixup> FFixups;
 };
 
+// Whether a line of a string list's value ends the list: its last character is a ')' outside
+// any quoted string.
+bool ClosesList(const AnsiString& line) {
+  bool quoted = false;
+  for (int i = 1; i <= line.Length(); ++i)
+    if (line[i] == '\'') quoted = !quoted;
+  return !quoted && !line.IsEmpty() && line[line.Length()] == ')';
+}
+
 // The first word of a line and the rest after it.
 void SplitWord(const AnsiString& line, AnsiString& word, AnsiString& rest) {
   int i = 1;
@@ -215,12 +229,15 @@ std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
   const std::string& s = text.StdString();
   size_t pos = 0;
   int line = 0;
-  while (pos < s.size()) {
+  auto next = [&]() {
     size_t nl = s.find('\n', pos);
     std::string raw = s.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
     pos = nl == std::string::npos ? s.size() : nl + 1;
     ++line;
-    AnsiString l = Trim(AnsiString(raw));
+    return Trim(AnsiString(raw));
+  };
+  while (pos < s.size()) {
+    AnsiString l = next();
     if (l.IsEmpty()) continue;
     if (root && open.empty()) Fail(line, "text after the end of the root object");
     AnsiString word, rest;
@@ -262,6 +279,25 @@ std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
       p.Value = Trim(l.SubString(eq + 1, l.Length()));
       if (!IsIdent(p.Name)) Fail(line, "'" + p.Name + "' is not a valid property name");
       if (p.Value.IsEmpty()) Fail(line, "property " + p.Name + " has no value");
+      // A string list goes on over the following lines, one quoted string a line, up to ')'.
+      if (p.Value[1] == '(' && !ClosesList(p.Value)) {
+        for (;;) {
+          if (pos >= s.size()) Fail(p.Line, "the list of " + p.Name + " has no closing ')'");
+          AnsiString item = next();
+          if (item.IsEmpty()) continue;
+          p.Value += "\n" + item;
+          bool closes = ClosesList(item);
+          if (closes) item = Trim(item.SubString(1, item.Length() - 1));
+          if (!item.IsEmpty()) {
+            try {
+              ParseStrText(item);
+            } catch (const EConvertError&) {
+              Fail(line, item + " is not a quoted string, in the list of " + p.Name);
+            }
+          }
+          if (closes) break;
+        }
+      }
       open.back()->Props.push_back(p);
     }
   }
@@ -304,6 +340,13 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
           } catch (const EConvertError&) {
             Fail(p.Line,
                  p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
+          }
+          break;
+        case tkStrings:
+          try {
+            p.List = ParseStringsText(p.Value);
+          } catch (const EConvertError& e) {
+            Fail(p.Line, p.Name + ": " + e.Message);
           }
           break;
         case tkClass: {
@@ -369,6 +412,12 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
         case tkClass:
           FFixups.push_back({self, p.Info, p.Str, p.Line});
           break;
+        case tkStrings: {
+          TStringList list;
+          for (const AnsiString& item : p.List) list.Add(item);
+          p.Info->SetList(self, &list);
+          break;
+        }
         default:
           p.Info->SetOrd(self, p.Ord);
           break;
@@ -418,14 +467,18 @@ struct Snapshot {
     AnsiString Str;
     TMethod Method;
     TObject* Obj;
+    std::vector<AnsiString> List;
   };
   AnsiString Name;
   std::vector<Value> Values;
 
   explicit Snapshot(TComponent* c) : Name(c->Name()) {
     for (const TPropInfo* p : GetPropList(c->ClassType())) {
-      Value v{p, 0, AnsiString(), TMethod(), nullptr};
-      if (p->Kind == tkString)
+      Value v{p, 0, AnsiString(), TMethod(), nullptr, {}};
+      if (p->Kind == tkStrings) {
+        TStrings* list = p->GetList(c);
+        for (int i = 0; i < list->Count(); ++i) v.List.push_back(list->Strings(i));
+      } else if (p->Kind == tkString)
         v.Str = p->GetStr(c);
       else if (p->Kind == tkMethod)
         v.Method = p->GetMethod(c);
@@ -439,7 +492,11 @@ struct Snapshot {
   void Restore(TComponent* c) const {
     for (const Value& v : Values) {
       try {
-        if (v.Info->Kind == tkString)
+        if (v.Info->Kind == tkStrings) {
+          TStringList list;
+          for (const AnsiString& item : v.List) list.Add(item);
+          v.Info->SetList(c, &list);
+        } else if (v.Info->Kind == tkString)
           v.Info->SetStr(c, v.Str);
         else if (v.Info->Kind == tkMethod)
           v.Info->SetMethod(c, v.Method);

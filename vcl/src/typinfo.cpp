@@ -105,6 +105,27 @@ AnsiString ParseStrText(const AnsiString& Text) {
   return AnsiString(std::move(out));
 }
 
+AnsiString StringsText(const TStrings* Strings) {
+  std::string out = "(";
+  for (int i = 0; i < Strings->Count(); ++i)
+    out += "\r\n" + QuoteString(Strings->Strings(i)).StdString();
+  return AnsiString(out + ")");
+}
+
+std::vector<AnsiString> ParseStringsText(const AnsiString& Text) {
+  AnsiString t = Trim(Text);
+  if (t.Length() < 2 || t[1] != '(' || t[t.Length()] != ')')
+    throw EConvertError("a string list is written as '(', its strings quoted one a line, and ')'");
+  TStringList lines;
+  lines.SetText(t.SubString(2, t.Length() - 2));
+  std::vector<AnsiString> out;
+  for (int i = 0; i < lines.Count(); ++i) {
+    AnsiString line = Trim(lines.Strings(i));
+    if (!line.IsEmpty()) out.push_back(ParseStrText(line));
+  }
+  return out;
+}
+
 // An integer written in decimal (with sign) or as $hex / 0x hex, within 64 bits.
 static bool ParseWide(const AnsiString& Text, long long& out) {
   IntegerText t;
@@ -131,6 +152,8 @@ static AnsiString TypeNameOf(const TPropInfo* Prop) {
       return "event";
     case tkClass:
       return AnsiString("reference to ") + Prop->RefClass()->Name;
+    case tkStrings:
+      return "string list";
     default:
       return "unknown";
   }
@@ -225,6 +248,8 @@ AnsiString GetPropText(const TObject* Instance, const TPropInfo* Prop) {
       auto* ref = dynamic_cast<const TComponent*>(Prop->GetObj(Instance));
       return ref ? ref->Name() : AnsiString();
     }
+    case tkStrings:
+      return StringsText(Prop->GetList(Instance));
     case tkInteger:
       return IntToStr(Prop->GetOrd(Instance));
     case tkBool:
@@ -266,6 +291,16 @@ void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiString& Tex
                         " is set through a handler, not a text");
   } else if (Prop->Kind == tkClass) {
     Prop->SetObj(Instance, FindReference(Instance, Prop, Trim(Text)));
+  } else if (Prop->Kind == tkStrings) {
+    std::vector<AnsiString> strings;
+    try {
+      strings = ParseStringsText(Text);
+    } catch (const EConvertError& e) {
+      BadValue(Prop, Text, e.Message);
+    }
+    TStringList list;
+    for (const AnsiString& s : strings) list.Add(s);
+    Prop->SetList(Instance, &list);
   } else {
     Prop->SetOrd(Instance, ParseOrdText(Prop, Text));
   }
@@ -280,6 +315,8 @@ bool IsDefaultPropValue(const TObject* Instance, const TPropInfo* Prop) {
       return !Prop->GetMethod(Instance).Code;
     case tkClass:
       return !Prop->GetObj(Instance);
+    case tkStrings:
+      return Prop->GetList(Instance)->Count() == 0;
     default:
       return Prop->GetOrd(Instance) == Prop->OrdDefault;
   }

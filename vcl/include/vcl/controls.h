@@ -57,6 +57,11 @@ typedef TClosure<TObject*, TMouseButton, TShiftState, int, int>
     TMouseEvent;                                                    // (Sender, Button, Shift, X, Y)
 typedef TClosure<TObject*, TShiftState, int, int> TMouseMoveEvent;  // (Sender, Shift, X, Y)
 
+// A WM_COMMAND notification handed back to the control that sent it: a framework window that
+// receives one from a child's window (LParam) passes it on to that child's WndProc as
+// CN_COMMAND, WParam and LParam unchanged, and returns its Result.
+constexpr UINT CN_COMMAND = 0xBC00 + WM_COMMAND;
+
 // One window message as WndProc sees it. Result is what the window procedure returns; it
 // is 0 when dispatching starts.
 struct TMessage {
@@ -191,8 +196,9 @@ class VCL_API TWinControl : public TControl {
   void SetParentWindow(HWND Value);
 
   // Every message of the window arrives here. The default handling fires the mouse events,
-  // keeps the bounds in step with the window, lays out aligned children, erases with Color
-  // and passes everything on to the default procedure (DefaultHandler).
+  // keeps the bounds in step with the window, lays out aligned children, erases with Color,
+  // hands a child's WM_COMMAND back to it (CN_COMMAND) and passes everything else on to the
+  // default procedure (DefaultHandler).
   virtual void WndProc(TMessage& Message);
   // Sends a message straight to WndProc (no window needed) and returns its Result.
   LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);

@@ -13,7 +13,13 @@
 //
 // The root's owned components are written inside it; a control sits inside the block of
 // its parent control. Values: integers (decimal or $hex), True/False, 'quoted'#13#10'text'
-// ('' is a quote), colour names or $hex, enumeration value names, sets as [a, b].
+// ('' is a quote), colour names or $hex, enumeration value names, sets as [a, b], string lists
+// as '(' and their strings, one a line, closed by ')':
+//
+//     Items = (
+//       'First'
+//       'Second')
+//
 // Events are stored by handler name: the root component publishes its handlers
 // (TComponent::PublishMethod); an event bound to a handler the root did not publish is not
 // written. Names, keywords and values are read without regard to case.

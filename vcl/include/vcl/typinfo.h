@@ -12,7 +12,9 @@
 // void Set(T) or void Set(const T&)) or a data member. The value type decides the kind:
 // int/short/long/unsigned (tkInteger), bool (tkBool), AnsiString (tkString), TColor
 // (tkColor), a VCL_ENUM enumeration (tkEnum), a Set<> of one (tkSet), a TClosure (tkMethod),
-// a pointer to a component class (tkClass: a reference, written by the component's name).
+// a pointer to a component class (tkClass: a reference, written by the component's name),
+// a pointer to a TStrings (tkStrings: the getter gives the object's own list, the setter copies
+// into it; written as its strings, one a line, and left out while the list is empty).
 // A property without a default is always written; one with a default is written only when
 // its value differs. A reference's default is always null: it is written only when set. A class that repeats a base class's property name replaces it.
 #pragma once
@@ -20,6 +22,8 @@
 
 #include <typeinfo>
 #include <vector>
+
+class TStrings;
 
 enum TTypeKind {
   tkUnknown,
@@ -30,7 +34,8 @@ enum TTypeKind {
   tkEnum,
   tkSet,
   tkMethod,
-  tkClass
+  tkClass,
+  tkStrings
 };
 
 struct TPropInfo {
@@ -57,6 +62,9 @@ struct TPropInfo {
   TClass (*RefClass)() = nullptr;
   TObject* (*GetObj)(const TObject*) = nullptr;
   void (*SetObj)(TObject*, TObject*) = nullptr;
+  // tkStrings: the object's list, and the setter that copies a list into it.
+  TStrings* (*GetList)(const TObject*) = nullptr;
+  void (*SetList)(TObject*, TStrings*) = nullptr;
 };
 
 namespace vcl_detail {
@@ -127,6 +135,14 @@ constexpr bool IsObjectPointer() {
 }
 
 template <class T>
+constexpr bool IsStringsPointer() {
+  if constexpr (std::is_pointer_v<T>)
+    return std::is_base_of_v<TStrings, std::remove_pointer_t<T>>;
+  else
+    return false;
+}
+
+template <class T>
 constexpr TTypeKind KindOf() {
   if constexpr (std::is_same_v<T, bool>)
     return tkBool;
@@ -142,6 +158,8 @@ constexpr TTypeKind KindOf() {
     return tkSet;
   else if constexpr (IsClosure<T>::value)
     return tkMethod;
+  else if constexpr (IsStringsPointer<T>())
+    return tkStrings;
   else if constexpr (IsObjectPointer<T>())
     return tkClass;
   else
@@ -183,6 +201,11 @@ TPropInfo MakeProp(const char* name) {
     p.EventType = typeid(T).name();
     p.GetMethod = [](const TObject* o) { return Read<G>(o).Method(); };
     p.SetMethod = [](TObject* o, const TMethod& m) { Write<S>(o, T::FromMethod(m)); };
+  } else if constexpr (kind == tkStrings) {
+    static_assert(std::is_same_v<T, TStrings*>, "a string-list property is a TStrings*");
+    p.HasDefault = true;
+    p.GetList = [](const TObject* o) -> TStrings* { return Read<G>(o); };
+    p.SetList = [](TObject* o, TStrings* v) { Write<S>(o, static_cast<T>(v)); };
   } else if constexpr (kind == tkClass) {
     p.HasDefault = true;
     p.RefClass = &std::remove_pointer_t<T>::StaticClass;
@@ -266,7 +289,8 @@ VCL_API std::vector<const TPropInfo*> GetPropList(TClass AClass);
 VCL_API const TPropInfo* GetPropInfo(TClass AClass, const AnsiString& Name);
 VCL_API const TPropInfo* GetPropInfo(const TObject* Instance, const AnsiString& Name);
 
-// The value as a form file writes it: 42, True, 'text', clRed, pt_TYPE_RGBA, [f_A, f_B].
+// The value as a form file writes it: 42, True, 'text', clRed, pt_TYPE_RGBA, [f_A, f_B], a string
+// list as StringsText gives it.
 // tkMethod values have no text of their own (form files name handlers; see filer.h).
 VCL_API AnsiString GetPropText(const TObject* Instance, const TPropInfo* Prop);
 // Parses Text as GetPropText writes it and sets the property through its setter.
@@ -276,5 +300,11 @@ VCL_API void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiStr
 VCL_API long long ParseOrdText(const TPropInfo* Prop, const AnsiString& Text);
 VCL_API AnsiString ParseStrText(const AnsiString& Text);  // a quoted form-file string
 VCL_API AnsiString QuoteString(const AnsiString& S);      // 'it''s'#13#10'ok'
+// A string list as a form file writes it: '(', then each string quoted on a line of its own, the
+// last one followed by ')':  "(\r\n'one'\r\n'two')"; an empty list is "()".
+VCL_API AnsiString StringsText(const TStrings* Strings);
+// The strings of such a text, whatever its line breaks (CR LF, LF or CR); EConvertError when it
+// is not one.
+VCL_API std::vector<AnsiString> ParseStringsText(const AnsiString& Text);
 // True when the property has a default and the value equals it.
 VCL_API bool IsDefaultPropValue(const TObject* Instance, const TPropInfo* Prop);
