@@ -11,6 +11,7 @@ packages=(
   libglm-dev  # glm, a peer of the viewing functions in viewmath_bench (header-only)
   gcc-mingw-w64-x86-64-win32
   libxi6:i386  # Wine confines the cursor (ClipCursor) only through XInput2
+  pkgconf  # the consumer test builds the example once through the installed drevik.pc
 )
 
 sudo_cmd=()

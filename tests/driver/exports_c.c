@@ -4,13 +4,14 @@
 typedef void (*DrevikAnyFn)(void);
 
 /* The address of every dvk driver function as a C caller links it, in list order, then
- * dvkGetProcAddress; returns how many were written. */
+ * dvkGetProcAddress and dvkVersionString; returns how many were written. */
 int DrevikExportsFromC(DrevikAnyFn* out) {
   int n = 0;
 #define DVK_ADDRESS(kind, result, prefix, name, params, args) out[n++] = (DrevikAnyFn)&dvk##name;
   DVK_ENTRIES(DVK_ADDRESS)
 #undef DVK_ADDRESS
   out[n++] = (DrevikAnyFn)&dvkGetProcAddress;
+  out[n++] = (DrevikAnyFn)&dvkVersionString;
   return n;
 }
 
@@ -20,3 +21,9 @@ int DrevikUnboundCallsFromC(void) {
   return dvkChoosePixelFormat(NULL, &pfd) + dvkSwapBuffers(NULL) +
          (dvkGetProcAddress("glBegin") != NULL);
 }
+
+/* The package's version text as a C caller gets it; the macro works in a C #if too. */
+#if !DREVIK_VERSION_AT_LEAST(1, 0, 0)
+#error "DREVIK_VERSION_AT_LEAST(1, 0, 0) fails in C"
+#endif
+const char* DrevikVersionFromC(void) { return dvkVersionString(); }
