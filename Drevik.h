@@ -10,10 +10,10 @@
 #define DREVIK_VERSION_PATCH 0
 /* 1 when this header's version is major.minor.patch or later, else 0; usable in #if:
  *   #if DREVIK_VERSION_AT_LEAST(1, 0, 0) */
-#define DREVIK_VERSION_AT_LEAST(major, minor, patch)                                        \
-  (DREVIK_VERSION_MAJOR > (major) ||                                                       \
-   (DREVIK_VERSION_MAJOR == (major) &&                                                     \
-    (DREVIK_VERSION_MINOR > (minor) ||                                                     \
+#define DREVIK_VERSION_AT_LEAST(major, minor, patch) \
+  (DREVIK_VERSION_MAJOR > (major) ||                 \
+   (DREVIK_VERSION_MAJOR == (major) &&               \
+    (DREVIK_VERSION_MINOR > (minor) ||               \
      (DREVIK_VERSION_MINOR == (minor) && DREVIK_VERSION_PATCH >= (patch)))))
 
 #include <windows.h>

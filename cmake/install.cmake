@@ -44,6 +44,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${DREVIK_
 # paths follow the file's own place (${pcfiledir}), so the installed tree can be moved.
 file(RELATIVE_PATH DREVIK_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" DREVIK_PC_TO_PREFIX "${DREVIK_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/drevik.pc.in ${PROJECT_BINARY_DIR}/drevik.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/drevik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -227,7 +227,8 @@ TEST(Demo, ScriptedClicksPickTheObjectUnderTheCursor) {
 bool ChooserEntries(const DemoRun& Run, std::vector<std::string>& Lines) {
   size_t at = Run.Output.find("drivers: ");
   int count = 0;
-  if (at == std::string::npos || std::sscanf(Run.Output.c_str() + at, "drivers: %d listed", &count) != 1)
+  if (at == std::string::npos ||
+      std::sscanf(Run.Output.c_str() + at, "drivers: %d listed", &count) != 1)
     return false;
   Lines.clear();
   size_t line = Run.Output.find('\n', at);
@@ -282,7 +283,8 @@ TEST(Demo, TheDemoInItsOwnFolderOffersNoTestDriver) {
   for (const std::string& entry : lines) {
     const std::string file = entry.substr(0, entry.find(" - "));
     EXPECT_EQ(GetFileAttributesA((folder + file).c_str()), INVALID_FILE_ATTRIBUTES)
-        << file << " lies beside the demo\n" << run.Output;
+        << file << " lies beside the demo\n"
+        << run.Output;
   }
   // The packages and the C++ runtime are there, so the demo ran from its own folder.
   for (const char* dll : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll"})

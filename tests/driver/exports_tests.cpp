@@ -181,9 +181,11 @@ TEST(PackageExports, VersionAtLeastComparesMajorThenMinorThenPatch) {
     bool atLeast;
   };
   const Case cases[] = {
-      {M, m, p, true},           {M, m, p - 1, true},         {M, m, p + 1, false},
-      {M, m - 1, p + 99, true},  {M, m + 1, 0, false},        {M - 1, m + 99, p + 99, true},
-      {M + 1, 0, 0, false},      {M + 1, m - 99, p - 99, false}, {0, 0, 0, true},
+      {M, m, p, true},      {M, m, p - 1, true},
+      {M, m, p + 1, false}, {M, m - 1, p + 99, true},
+      {M, m + 1, 0, false}, {M - 1, m + 99, p + 99, true},
+      {M + 1, 0, 0, false}, {M + 1, m - 99, p - 99, false},
+      {0, 0, 0, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bool(DREVIK_VERSION_AT_LEAST(c.major, c.minor, c.patch)), c.atLeast)
