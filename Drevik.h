@@ -8,6 +8,13 @@
 #define DREVIK_VERSION_MAJOR 1
 #define DREVIK_VERSION_MINOR 0
 #define DREVIK_VERSION_PATCH 0
+/* 1 when this header's version is major.minor.patch or later, else 0; usable in #if:
+ *   #if DREVIK_VERSION_AT_LEAST(1, 0, 0) */
+#define DREVIK_VERSION_AT_LEAST(major, minor, patch) \
+  (DREVIK_VERSION_MAJOR > (major) ||                 \
+   (DREVIK_VERSION_MAJOR == (major) &&               \
+    (DREVIK_VERSION_MINOR > (minor) ||               \
+     (DREVIK_VERSION_MINOR == (minor) && DREVIK_VERSION_PATCH >= (patch)))))
 
 #include <windows.h>
 
@@ -145,6 +152,13 @@ DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
  * give null where a driver's wglGetProcAddress answers a failure with 1, 2, 3 or -1. */
 typedef void (*dvkProc)(void);
 DVK_API dvkProc dvkLoadProc(const char* name);
+
+/* ==== package: version ==== */
+
+/* The version of the loaded Drevik.dll as "major.minor.patch", the text of the DREVIK_VERSION_*
+ * macros it was built with ("1.0.0"): a program compares it with the macros of the header it was
+ * compiled with. A constant text, never null. */
+DVK_API const char* WINAPI dvkVersionString(void);
 
 /* ==== discovery: driver files ==== */
 

@@ -1,7 +1,10 @@
 # Install rules and the package configuration, as find_package(Drevik CONFIG) reads them:
 #   bin/      Drevik.dll, vcl35.dll and the C++ runtime DLLs the two packages share
-#   lib/      libDrevik.dll.a, libvcl35.dll.a, cmake/Drevik/ (configuration, version, targets)
+#   lib/      libDrevik.dll.a, libvcl35.dll.a, cmake/Drevik/ (configuration, version, targets,
+#             drevik_copy_runtime_dlls() and the toolchain file of the cross compiler),
+#             pkgconfig/drevik.pc
 #   include/  Drevik.h, vcl.h and vcl/*.h
+#   share/doc/Drevik/  LICENSE
 include(CMakePackageConfigHelpers)
 set(DREVIK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Drevik)
 
@@ -30,4 +33,19 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/DrevikConfig.cmake.in
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/DrevikConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/DrevikConfig.cmake ${PROJECT_BINARY_DIR}/DrevikConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/DrevikRuntimeDlls.cmake
         DESTINATION ${DREVIK_CMAKE_DIR})
+# The toolchain file of the mingw-w64 cross compiler, beside the configuration: a Linux consumer
+# passes it alone (-DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/Drevik/mingw-i686.cmake), and it
+# puts the installation on the package search path.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake DESTINATION ${DREVIK_CMAKE_DIR})
+
+# drevik.pc, for builds without CMake: the include directory and both import libraries. Its
+# paths follow the file's own place (${pcfiledir}), so the installed tree can be moved.
+file(RELATIVE_PATH DREVIK_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" DREVIK_PC_TO_PREFIX "${DREVIK_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/drevik.pc.in ${PROJECT_BINARY_DIR}/drevik.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/drevik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -12,6 +12,7 @@ packages=(
   gcc-mingw-w64-x86-64-win32
   libxi6:i386  # Wine confines the cursor (ClipCursor) only through XInput2
   python3-glad  # glad 2, which generates examples/modern's OpenGL loader at build time
+  pkgconf  # the consumer test builds the example once through the installed drevik.pc
 )
 
 sudo_cmd=()

@@ -1,6 +1,6 @@
 // BuildList against a bare loop of the same Win32 calls, in one run: a directory of 1,000 DLLs
-// with version resources (copies of bin/discovery-fixtures/frontcut.dll) is listed in alternating
-// passes by both. Prints the best and median times, their ratio (the goal: within 10%), and what
+// with version resources (copies of tests/bin/discovery-fixtures/frontcut.dll) is listed in
+// alternating passes by both. Prints the best and median times, their ratio (the goal: within 10%), and what
 // the queries after the build cost.
 #include "Drevik.h"
 

@@ -38,8 +38,9 @@ struct DemoRun {
   }
 };
 
-// Starts drevik_demo.exe (beside this program) with Args and collects what it prints.
-DemoRun RunDemo(const std::string& Args) {
+// Starts Program (by default the copy of drevik_demo.exe beside this program, among the test
+// drivers) with Args and collects what it prints.
+DemoRun RunDemo(const std::string& Args, const std::string& Program = "drevik_demo.exe") {
   DemoRun run;
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -52,7 +53,7 @@ DemoRun RunDemo(const std::string& Args) {
   si.hStdOutput = writeEnd;
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi = {};
-  std::string cmd = "drevik_demo.exe " + Args;
+  std::string cmd = "\"" + Program + "\" " + Args;
   std::vector<char> line(cmd.begin(), cmd.end());
   line.push_back(0);
   BOOL started =
@@ -60,7 +61,7 @@ DemoRun RunDemo(const std::string& Args) {
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);
-    run.Output = "cannot start drevik_demo.exe";
+    run.Output = "cannot start " + Program;
     return run;
   }
   char buf[4096];
@@ -221,25 +222,40 @@ TEST(Demo, ScriptedClicksPickTheObjectUnderTheCursor) {
   EXPECT_TRUE(run.Line("status: ").find("Picked nothing") != std::string::npos) << run.Output;
 }
 
+// The lines after "drivers: N listed", one per chooser entry; false when the run printed no
+// such list or fewer lines than it announced.
+bool ChooserEntries(const DemoRun& Run, std::vector<std::string>& Lines) {
+  size_t at = Run.Output.find("drivers: ");
+  int count = 0;
+  if (at == std::string::npos ||
+      std::sscanf(Run.Output.c_str() + at, "drivers: %d listed", &count) != 1)
+    return false;
+  Lines.clear();
+  size_t line = Run.Output.find('\n', at);
+  for (int i = 0; i < count && line != std::string::npos; ++i) {
+    size_t next = Run.Output.find('\n', line + 1);
+    std::string text = Run.Output.substr(line + 1, next - line - 1);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    Lines.push_back(text.substr(text.find_first_not_of(' ')));
+    line = next;
+  }
+  return int(Lines.size()) == count;
+}
+
+// The folder of this program.
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string dir(path, n);
+  return dir.substr(0, dir.find_last_of("\\/") + 1);
+}
+
 TEST(Demo, TheChooserListsOnlyDriversTheSystemsFirst) {
   DemoRun run = RunDemo("--frames 1");
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
-  // The lines after "drivers: N listed", one per chooser entry.
-  size_t at = run.Output.find("drivers: ");
-  ASSERT_NE(at, std::string::npos) << run.Output;
-  int count = 0;
-  ASSERT_EQ(std::sscanf(run.Output.c_str() + at, "drivers: %d listed", &count), 1) << run.Output;
   std::vector<std::string> lines;
-  size_t line = run.Output.find('\n', at);
-  for (int i = 0; i < count && line != std::string::npos; ++i) {
-    size_t next = run.Output.find('\n', line + 1);
-    std::string text = run.Output.substr(line + 1, next - line - 1);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    lines.push_back(text.substr(text.find_first_not_of(' ')));
-    line = next;
-  }
-  ASSERT_EQ(int(lines.size()), count);
-  ASSERT_GE(count, 2) << run.Output;
+  ASSERT_TRUE(ChooserEntries(run, lines)) << run.Output;
+  ASSERT_GE(lines.size(), 2u) << run.Output;
   EXPECT_EQ(lines[0].find("opengl32.dll - "), 0u) << run.Output;
   // The recording driver beside the demo is listed, the packages and the C++ runtime are not.
   auto listed = [&](const std::string& file) {
@@ -251,6 +267,28 @@ TEST(Demo, TheChooserListsOnlyDriversTheSystemsFirst) {
   for (const char* other : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll", "libgcc_s_dw2-1.dll",
                             "libwinpthread-1.dll", "recgl_novertex2i.dll"})
     EXPECT_FALSE(listed(other)) << other << "\n" << run.Output;
+}
+
+// The demo where the build leaves it for its user (DEMO_PROGRAM_FOLDER, from this program's
+// folder), after every test fixture was built: nothing of its own folder is offered, only the
+// system's drivers.
+TEST(Demo, TheDemoInItsOwnFolderOffersNoTestDriver) {
+  const std::string folder = ProgramFolder() + DEMO_PROGRAM_FOLDER;
+  DemoRun run = RunDemo("--frames 1", folder + "drevik_demo.exe");
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ChooserEntries(run, lines)) << run.Output;
+  ASSERT_GE(lines.size(), 1u) << run.Output;
+  EXPECT_EQ(lines[0].find("opengl32.dll - "), 0u) << run.Output;
+  for (const std::string& entry : lines) {
+    const std::string file = entry.substr(0, entry.find(" - "));
+    EXPECT_EQ(GetFileAttributesA((folder + file).c_str()), INVALID_FILE_ATTRIBUTES)
+        << file << " lies beside the demo\n"
+        << run.Output;
+  }
+  // The packages and the C++ runtime are there, so the demo ran from its own folder.
+  for (const char* dll : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll"})
+    EXPECT_NE(GetFileAttributesA((folder + dll).c_str()), INVALID_FILE_ATTRIBUTES) << dll;
 }
 
 TEST(Demo, DriverThatFailsToLoadIsReportedInTheForm) {

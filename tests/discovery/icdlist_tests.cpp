@@ -1,6 +1,6 @@
 // TGLICDList over real directories and real version resources. The fixture DLLs of
-// bin/discovery-fixtures (one version resource each, or none) are copied into directories that
-// the tests make at run time; Wine's own system directory stands for an installed driver.
+// tests/bin/discovery-fixtures (one version resource each, or none) are copied into directories
+// that the tests make at run time; Wine's own system directory stands for an installed driver.
 #include "Drevik.h"
 #include "discovery/systemdirs.h"
 #include "nested_forms.h"

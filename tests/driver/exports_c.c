@@ -4,7 +4,7 @@
 typedef void (*DrevikAnyFn)(void);
 
 /* The address of every dvk driver function as a C caller links it, in list order, then
- * dvkGetProcAddress and dvkLoadProc; returns how many were written. */
+ * dvkGetProcAddress, dvkLoadProc and dvkVersionString; returns how many were written. */
 int DrevikExportsFromC(DrevikAnyFn* out) {
   int n = 0;
 #define DVK_ADDRESS(kind, result, prefix, name, params, args) out[n++] = (DrevikAnyFn)&dvk##name;
@@ -12,6 +12,7 @@ int DrevikExportsFromC(DrevikAnyFn* out) {
 #undef DVK_ADDRESS
   out[n++] = (DrevikAnyFn)&dvkGetProcAddress;
   out[n++] = (DrevikAnyFn)&dvkLoadProc;
+  out[n++] = (DrevikAnyFn)&dvkVersionString;
   return n;
 }
 
@@ -27,3 +28,9 @@ int DrevikUnboundCallsFromC(void) {
   return dvkChoosePixelFormat(NULL, &pfd) + dvkSwapBuffers(NULL) +
          (dvkGetProcAddress("glBegin") != NULL) + (load("glBegin") != NULL);
 }
+
+/* The package's version text as a C caller gets it; the macro works in a C #if too. */
+#if !DREVIK_VERSION_AT_LEAST(1, 0, 0)
+#error "DREVIK_VERSION_AT_LEAST(1, 0, 0) fails in C"
+#endif
+const char* DrevikVersionFromC(void) { return dvkVersionString(); }

@@ -16,6 +16,7 @@ extern "C" {
 typedef void (*DrevikAnyFn)(void);
 int DrevikExportsFromC(DrevikAnyFn* out);
 int DrevikUnboundCallsFromC(void);
+const char* DrevikVersionFromC(void);
 }
 
 namespace {
@@ -72,14 +73,15 @@ std::vector<Export> Exports() {
   std::vector<Export> rows = {DVK_ENTRIES(DVK_EXPORT_ROW)};
   rows.push_back({"dvkGetProcAddress", reinterpret_cast<DrevikAnyFn>(&dvkGetProcAddress), false});
   rows.push_back({"dvkLoadProc", reinterpret_cast<DrevikAnyFn>(&dvkLoadProc), false});
+  rows.push_back({"dvkVersionString", reinterpret_cast<DrevikAnyFn>(&dvkVersionString), false});
   return rows;
 }
 
 TEST(PackageExports, EveryDriverFunctionLinksFromCAndCppUnderItsPlainName) {
   ASSERT_NE(Package(), nullptr);
   std::vector<Export> rows = Exports();
-  // Every entry's wrapper, then dvkGetProcAddress and dvkLoadProc.
-  ASSERT_EQ(rows.size(), DriverEntryCount + 2u);
+  // Every entry's wrapper, then dvkGetProcAddress, dvkLoadProc and dvkVersionString.
+  ASSERT_EQ(rows.size(), DriverEntryCount + 3u);
   std::vector<DrevikAnyFn> fromC(rows.size());
   ASSERT_EQ(DrevikExportsFromC(fromC.data()), int(rows.size()));
   for (size_t i = 0; i < rows.size(); i++) {
@@ -154,6 +156,42 @@ TEST(PackageExports, UnboundPackageGivesGdiAnswersAndNoLookUps) {
   EXPECT_EQ(dvkSwapBuffers(nullptr), 0);
   EXPECT_EQ(dvkGetProcAddress("glReadPixels"), nullptr);
   EXPECT_EQ(dvkLoadProc("glReadPixels"), nullptr);
+}
+
+// The package's version text is the header's, from C and C++, and the same text each call.
+TEST(PackageExports, VersionStringIsTheHeadersVersion) {
+  const std::string expected = std::to_string(DREVIK_VERSION_MAJOR) + "." +
+                               std::to_string(DREVIK_VERSION_MINOR) + "." +
+                               std::to_string(DREVIK_VERSION_PATCH);
+  ASSERT_NE(dvkVersionString(), nullptr);
+  EXPECT_EQ(std::string(dvkVersionString()), expected);
+  EXPECT_EQ(dvkVersionString(), dvkVersionString());
+  ASSERT_NE(DrevikVersionFromC(), nullptr);
+  EXPECT_EQ(std::string(DrevikVersionFromC()), expected);
+}
+
+#if !DREVIK_VERSION_AT_LEAST(DREVIK_VERSION_MAJOR, DREVIK_VERSION_MINOR, DREVIK_VERSION_PATCH)
+#error "DREVIK_VERSION_AT_LEAST does not hold for the header's own version in #if"
+#endif
+
+// DREVIK_VERSION_AT_LEAST around the header's own version: each part decides only when the parts
+// before it are equal.
+TEST(PackageExports, VersionAtLeastComparesMajorThenMinorThenPatch) {
+  constexpr int M = DREVIK_VERSION_MAJOR, m = DREVIK_VERSION_MINOR, p = DREVIK_VERSION_PATCH;
+  struct Case {
+    int major, minor, patch;
+    bool atLeast;
+  };
+  const Case cases[] = {
+      {M, m, p, true},      {M, m, p - 1, true},
+      {M, m, p + 1, false}, {M, m - 1, p + 99, true},
+      {M, m + 1, 0, false}, {M - 1, m + 99, p + 99, true},
+      {M + 1, 0, 0, false}, {M + 1, m - 99, p - 99, false},
+      {0, 0, 0, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bool(DREVIK_VERSION_AT_LEAST(c.major, c.minor, c.patch)), c.atLeast)
+        << c.major << "." << c.minor << "." << c.patch;
 }
 
 }  // namespace
