@@ -18,6 +18,7 @@ class TMainForm : public TForm {
     gl->SetOnResize(Bind<&TMainForm::Reshape>(this));
     gl->SetOnGLPaint(Bind<&TMainForm::Paint>(this));
     gl->SetOnGLError(Bind<&TMainForm::Failed>(this));
+    ScaleBy(Screen->PixelsPerInch(), 96);  // laid out for 96 DPI; the screen may have more
   }
   // The projection keeps the triangle's shape whatever the form's proportions. It is set in
   // OnGLInit as well as in OnResize: the control's first size arrives before its context exists,

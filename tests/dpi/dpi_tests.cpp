@@ -5,6 +5,7 @@
 // every expectation is stated for the screen's DPI, so both runs check the same behaviours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -362,9 +363,17 @@ TEST_F(DpiTest, AFormLaidOutInCodeScalesToTheScreenWithScaleBy) {
 // Each example program embeds the manifest that declares per-monitor DPI awareness, so that the
 // system neither stretches its GL pixels nor leaves it to a DPI of 96.
 TEST(Examples, EachDeclaresPerMonitorDpiAwarenessInItsManifest) {
-  for (const char* exe : {"drevik_hello.exe", "drevik_smoke.exe", "drevik_demo.exe"}) {
+  char self[MAX_PATH];
+  std::string folder(self, GetModuleFileNameA(nullptr, self, MAX_PATH));
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + EXAMPLES_FOLDER;
+  // EXAMPLE_PROGRAMS: the examples' target names, separated by commas.
+  std::string names = EXAMPLE_PROGRAMS;
+  for (size_t start = 0; start < names.size();) {
+    size_t end = std::min(names.find(',', start), names.size());
+    std::string exe = names.substr(start, end - start) + ".exe";
+    start = end + 1;
     SCOPED_TRACE(exe);
-    HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE m = LoadLibraryExA((folder + exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m, nullptr);
     HRSRC r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     ASSERT_NE(r, nullptr) << "no manifest";
