@@ -99,7 +99,8 @@ class TemporaryContext {
 std::vector<int> SampleCounts(int requested) {
   std::vector<int> counts{requested};
   int power = 2;
-  while (power * 2 < requested) power *= 2;
+  // power * 2 < requested, without forming power * 2: above 2^30 the doubling would overflow.
+  while (power <= (requested - 1) / 2) power *= 2;
   for (; power >= 2 && power < requested; power /= 2) counts.push_back(power);
   return counts;
 }

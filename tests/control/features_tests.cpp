@@ -172,6 +172,14 @@ TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
   EXPECT_TRUE(d->IsOn());
 }
 
+// Count, then every power of two below it down to 2, largest first.
+std::vector<int> CountAndPowersOfTwoBelow(int count) {
+  std::vector<int> tried{count};
+  for (int power = 1 << 30; power >= 2; power /= 2)
+    if (power < count) tried.push_back(power);
+  return tried;
+}
+
 TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
   const struct {
     const char* driver;
@@ -204,6 +212,20 @@ TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
        {},
        "GLSamples 4: the driver has no wglChoosePixelFormatARB; the format without multisampling "
        "is used",
+       DriverFormat},
+      // Above 2^30 the next power of two does not fit an int: the search still ends.
+      {rec::kExtensions,
+       1073741825,
+       1073741824,
+       {1073741825, 1073741824},
+       "GLSamples 1073741825: no such pixel format; 1073741824 samples are used",
+       4242},
+      {rec::kExtensions,
+       2147483647,
+       0,
+       CountAndPowersOfTwoBelow(2147483647),
+       "GLSamples 2147483647: no multisampled pixel format; the format without multisampling is "
+       "used",
        DriverFormat},
   };
   for (const auto& c : cases) {
