@@ -53,14 +53,14 @@ bool HoldsOtherPixelFormat(HDC dc, int format) {
 
 }  // namespace
 
-void ReportToApplication(std::exception_ptr fault) {
+void ReportToApplication(std::exception_ptr fault, const char* Handler) {
   if (!fault || !Application) return;
   try {
     std::rethrow_exception(fault);
   } catch (const std::exception& e) {
     Application->HandleException(e);
   } catch (...) {
-    Application->HandleException(Exception("Unknown exception in OnGLDestroy"));
+    Application->HandleException(Exception(AnsiString("Unknown exception in ") + Handler));
   }
 }
 

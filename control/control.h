@@ -22,10 +22,12 @@ Fn DriverEntry(const char* Name) {
 // depth buffer, and leaves the driver's clear colour as it is.
 inline bool ClearsWith(TColor Color) { return Color != clNone; }
 
-// Hands an exception of OnGLDestroy that cannot go to a caller (the window or the control is
-// being destroyed) to Application->HandleException, where the framework reports every
-// exception from a message handler. Does nothing for a null fault.
-void ReportToApplication(std::exception_ptr fault);
+// Hands an exception of a handler that cannot go to a caller (OnGLDestroy while the window or
+// the control is being destroyed, OnGLDebugMessage called back by the driver) to
+// Application->HandleException, where the framework reports every exception from a message
+// handler; Handler names the event in the text of an exception of no standard type. Does nothing
+// for a null fault.
+void ReportToApplication(std::exception_ptr fault, const char* Handler = "OnGLDestroy");
 
 // Makes current again the context of the control whose context was current before a temporary
 // context of the package was (none: no context is current).

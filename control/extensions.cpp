@@ -243,7 +243,14 @@ void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id,
   AnsiString text = !message     ? AnsiString()
                     : length < 0 ? AnsiString(message)
                                  : AnsiString(std::string(message, size_t(length)));
-  control->FOnGLDebugMessage(control, source, type, id, severity, text);
+  // The driver calls back through its own C frames, which no exception may unwind: the
+  // handler's exception is reported as one from a message handler, and the driver's call
+  // returns as usual.
+  try {
+    control->FOnGLDebugMessage(control, source, type, id, severity, text);
+  } catch (...) {
+    ReportToApplication(std::current_exception(), "OnGLDebugMessage");
+  }
 }
 
 void TDrevik::SetSwapInterval(int Value) {

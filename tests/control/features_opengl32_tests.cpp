@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "application_catcher.h"
 #include "control_fixture.h"
 
 namespace {
@@ -152,6 +153,41 @@ TEST_F(RealFeatures, ADebugContextTellsTheControlThatMadeTheError) {
   Paint(quiet);
   ASSERT_FALSE(messages.empty());
   for (const auto& m : messages) EXPECT_EQ(m.first, faulty) << m.second;
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// The driver calls OnGLDebugMessage back through its own frames: a handler's exception goes to
+// Application->HandleException, and the paint that made the error goes on to its end.
+TEST_F(RealFeatures, AnExceptionFromOnGLDebugMessageGoesToTheApplicationAndThePaintGoesOn) {
+  const struct {
+    bool standard;
+    const char* text;
+  } cases[] = {
+      {true, "debug handler failed"},
+      {false, "Unknown exception in OnGLDebugMessage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool standard = c.standard, finished = false;
+    TDrevik* d = NewReal(10, [&](TDrevik*) {
+      dvkEnable(0xFFFF);  // GL_INVALID_ENUM
+      finished = true;
+    });
+    d->SetGLDebug(true);
+    d->SetOnGLDebugMessage(TGLDebugMessageEvent(
+        &standard, [](void* self, TObject*, GLenum, GLenum type, GLuint, GLenum, AnsiString) {
+          if (type != 0x824C) return;  // GL_DEBUG_TYPE_ERROR
+          if (*static_cast<bool*>(self)) throw Exception("debug handler failed");
+          throw 42;
+        }));
+    ApplicationCatcher caught;
+    Paint(d);
+    EXPECT_TRUE(finished);
+    ASSERT_FALSE(caught.Texts.empty());
+    for (const std::string& t : caught.Texts) EXPECT_EQ(t, c.text);
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+  }
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
