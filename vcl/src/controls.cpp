@@ -437,6 +437,8 @@ LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+  // A mouse event's handler may delete this control; its window went with it then.
+  TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
       MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)),
@@ -473,6 +475,7 @@ void TWinControl::WndProc(TMessage& Message) {
       }
       break;
   }
+  if (!alive.Alive()) return;
   DefaultHandler(Message);
 }
 
@@ -505,6 +508,8 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
   // mark cleared, and the outer paint's default handling then runs as usual.
   if (Msg == WM_PAINT) control->FPaintValidated = false;
+  // A handler may delete the control; its destructor detached the window then.
+  TLivenessGuard alive(control);
   // No exception may unwind through the system's message dispatch.
   try {
     control->WndProc(m);
@@ -513,6 +518,6 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   } catch (...) {
     Application->HandleException(Exception("Unknown exception in a message handler"));
   }
-  if (Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
+  if (alive.Alive() && Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
   return m.Result;
 }
