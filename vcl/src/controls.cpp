@@ -2,6 +2,7 @@
 // Win32 window with its message dispatch.
 #include "vcl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -316,8 +317,12 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   bool resized = AWidth != FWidth || AHeight != FHeight;
   UpdateBounds(ALeft, ATop, AWidth, AHeight);
-  if (FHandle)
+  if (FHandle) {
+    // The window's resize messages may run a handler that deletes this control.
+    TLivenessGuard alive(this);
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!alive.Alive()) return;
+  }
   RequestAlign();
   if (resized) Realign();
 }
@@ -376,9 +381,11 @@ void TWinControl::Realign() {
 void TWinControl::AlignControls(TRect& Rect) {
   static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
   for (TAlign a : order) {
-    // A copy: a child's SetBounds may not change the list, but stay safe if it does.
+    // A copy: a child's SetBounds may change the list (a resize handler that deletes a control);
+    // a child gone from it is not looked at again.
     std::vector<TControl*> controls = FControls;
     for (TControl* c : controls) {
+      if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
       if (c->FAlign != a || !c->FVisible) continue;
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
