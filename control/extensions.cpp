@@ -195,10 +195,13 @@ HGLRC TDrevik::CreateRenderingContext(HDC dc) {
     if (rc || AsksForVersion()) return rc;
   }
   if (AsksForVersion()) return 0;  // no entry: the version cannot be had
-  if (FGLDebug)
+  if (FGLDebug) {
+    TLivenessGuard alive(this);
     GLError(
         "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
         "used");
+    if (!alive.Alive()) return 0;
+  }
   rc = dvkCreateContext(dc);
   if (rc && share) ShareObjects(share, rc);
   return rc;
@@ -212,8 +215,9 @@ AnsiString TDrevik::CreationFailureText(const char* plain) const {
 }
 
 void TDrevik::ApplyContextFeatures() {
+  TLivenessGuard alive(this);
   if (FSwapInterval >= 0) ApplySwapInterval();
-  if (!FGLDebug) return;
+  if (!alive.Alive() || !FGLDebug) return;
   auto callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallback");
   if (!callback) callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallbackARB");
   if (!callback) {
@@ -247,7 +251,7 @@ void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id,
   // handler's exception is reported as one from a message handler, and the driver's call
   // returns as usual.
   try {
-    control->FOnGLDebugMessage(control, source, type, id, severity, text);
+    CallHandler(control, control->FOnGLDebugMessage, source, type, id, severity, text);
   } catch (...) {
     ReportToApplication(std::current_exception(), "OnGLDebugMessage");
   }
@@ -257,6 +261,7 @@ void TDrevik::SetSwapInterval(int Value) {
   if (Value == FSwapInterval) return;
   FSwapInterval = Value;
   if (FRC && FSwapInterval >= 0) {
+    ContextUse use;
     MakeOwnContextCurrent();
     ApplySwapInterval();
   }
