@@ -11,8 +11,8 @@ namespace {
 const GLenum GL_PACK_ROW_LENGTH = 0x0D02, GL_PACK_SKIP_ROWS = 0x0D03, GL_PACK_SKIP_PIXELS = 0x0D04,
              GL_PACK_ALIGNMENT = 0x0D05, GL_READ_BUFFER = 0x0C02, GL_DOUBLEBUFFER = 0x0C32,
              GL_FRONT = 0x0404, GL_BACK = 0x0405, GL_VERSION = 0x1F02,
-             GL_PIXEL_PACK_BUFFER = 0x88EB, GL_PIXEL_PACK_BUFFER_BINDING = 0x88ED,
-             GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401;
+             GL_PIXEL_PACK_BUFFER = 0x88EB, GL_PIXEL_PACK_BUFFER_BINDING = 0x88ED, GL_RGBA = 0x1908,
+             GL_UNSIGNED_BYTE = 0x1401;
 typedef void(WINAPI* ReadPixelsFn)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
 typedef void(WINAPI* ReadBufferFn)(GLenum);
 typedef void(WINAPI* BindBufferFn)(GLenum, GLuint);

@@ -30,8 +30,8 @@ class Deletion : public ControlTest {
   // The control's mouse-down handler runs Work.
   void OnMouseDown(TDrevik* Control, std::function<void()> Work) {
     mouseWork[Control] = std::move(Work);
-    Control->SetOnMouseDown(TMouseEvent(
-        this, [](void* self, TObject* sender, TMouseButton, TShiftState, int, int) {
+    Control->SetOnMouseDown(
+        TMouseEvent(this, [](void* self, TObject* sender, TMouseButton, TShiftState, int, int) {
           auto* t = static_cast<Deletion*>(self);
           auto found = t->mouseWork.find(static_cast<TDrevik*>(sender));
           if (found != t->mouseWork.end()) found->second();
@@ -51,8 +51,7 @@ TEST_F(Deletion, AControlDeletedInsideItsOwnHandlerIsNotTouchedAfterwards) {
     // Runs what fires the handler.
     std::function<void(TProbeDrevik*)> fire;
   } cases[] = {
-      {"OnMouseDown",
-       [this](TProbeDrevik*& a) { OnMouseDown(a, [&a] { delete a; }); },
+      {"OnMouseDown", [this](TProbeDrevik*& a) { OnMouseDown(a, [&a] { delete a; }); },
        [](TProbeDrevik* a) { Click(a); }},
       {"OnResize",
        [this](TProbeDrevik*& a) {
@@ -80,8 +79,7 @@ TEST_F(Deletion, AControlDeletedInsideItsOwnHandlerIsNotTouchedAfterwards) {
          onError = [](TDrevik* c, const AnsiString&) { delete c; };
        },
        [](TProbeDrevik* a) { Paint(a); }},
-      {"OnGLPaint",
-       [this](TProbeDrevik*&) { onPaint = [](TDrevik* c) { delete c; }; },
+      {"OnGLPaint", [this](TProbeDrevik*&) { onPaint = [](TDrevik* c) { delete c; }; },
        [](TProbeDrevik* a) { Paint(a); }},
       {"OnGLPaint run by ReadFrame",
        [this](TProbeDrevik*& a) {

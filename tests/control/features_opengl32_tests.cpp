@@ -269,8 +269,8 @@ TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft)
   using BufferDataFn = void(WINAPI*)(GLenum, ptrdiff_t, const void*, GLenum);
   auto entry = [](const char* name) { return reinterpret_cast<void*>(dvkGetProcAddress(name)); };
   const GLenum kPackRowLength = 0x0D02, kPackSkipRows = 0x0D03, kPackSkipPixels = 0x0D04,
-               kPackAlignment = 0x0D05, kReadBuffer = 0x0C02, kFront = 0x0404,
-               kPackBuffer = 0x88EB, kPackBufferBinding = 0x88ED, kStreamRead = 0x88E1;
+               kPackAlignment = 0x0D05, kReadBuffer = 0x0C02, kFront = 0x0404, kPackBuffer = 0x88EB,
+               kPackBufferBinding = 0x88ED, kStreamRead = 0x88E1;
   const struct {
     const char* what;
     GLenum name;  // the state the application leaves set, and asks for afterwards

@@ -221,10 +221,7 @@ TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
        {1073741825, 1073741824},
        "GLSamples 1073741825: no such pixel format; 1073741824 samples are used",
        4242},
-      {rec::kExtensions,
-       2147483647,
-       0,
-       CountAndPowersOfTwoBelow(2147483647),
+      {rec::kExtensions, 2147483647, 0, CountAndPowersOfTwoBelow(2147483647),
        "GLSamples 2147483647: no multisampled pixel format; the format without multisampling is "
        "used",
        DriverFormat},
@@ -470,7 +467,8 @@ std::vector<std::string> CurrentAfterEachLine(const std::vector<std::string>& li
   std::vector<std::string> current;
   std::string now = "NULL";
   for (const std::string& l : lines) {
-    if (l.rfind("wglMakeCurrent(", 0) == 0) now = l.substr(l.find(',') + 1, l.size() - l.find(',') - 2);
+    if (l.rfind("wglMakeCurrent(", 0) == 0)
+      now = l.substr(l.find(',') + 1, l.size() - l.find(',') - 2);
     if (l == "wglDeleteContext(" + now + ")") now = "NULL";
     current.push_back(now);
   }
