@@ -355,8 +355,10 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
 
   /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
-   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight. Returns the bytes written;
-   * 0 when the control is off or bufferSize is too small (nothing written then). */
+   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, whatever pixel-pack state
+   * or read buffer the application left set (it is put back afterwards). Returns the bytes
+   * written; 0 when the control is off, bufferSize is too small or the call comes from the
+   * OnGLPaint of a ReadFrame of this control (nothing written then). */
   int ReadFrame(void* rgba, int bufferSize);
 
   /* True exactly while the control holds a rendering context. */
@@ -403,8 +405,8 @@ class DVK_API TDrevik : public TWinControl {
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
   /* One frame into the back buffer, as a paint renders it: own context current, the clear
-   * (unless the colour is clNone) and OnGLPaint. */
-  void RenderFrame();
+   * (unless the colour is clNone) and OnGLPaint; false when OnGLPaint deleted the control. */
+  bool RenderFrame();
   /* InvalidateGLHandle's work, completed whatever OnGLDestroy does; returns the handler's
    * exception, if it threw one, for the caller to pass on. */
   std::exception_ptr ReleaseContext();
@@ -478,6 +480,8 @@ class DVK_API TDrevik : public TWinControl {
   TGLDebugMessageEvent FOnGLDebugMessage;
   /* The ARB entries that the format's choice looked up for the context's creation. */
   FARPROC FCreateContextAttribs = nullptr;
+  /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
+  bool FReadingFrame = false;
 };
 
 #endif

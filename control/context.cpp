@@ -21,6 +21,9 @@ const char* const FailureText[] = {
 // controls live on the one thread that owns their windows.
 TDrevik* CurrentContextOwner = nullptr;
 
+// The pieces of context work under way, innermost first.
+ContextUse* InnermostUse = nullptr;
+
 // One running OnGLDestroy handler, noting whether its control's context was deleted from
 // inside it. The runs form a stack, innermost first, kept right even when a handler throws.
 struct DestroyHandlerRun {
@@ -53,14 +56,14 @@ bool HoldsOtherPixelFormat(HDC dc, int format) {
 
 }  // namespace
 
-void ReportToApplication(std::exception_ptr fault) {
+void ReportToApplication(std::exception_ptr fault, const char* Handler) {
   if (!fault || !Application) return;
   try {
     std::rethrow_exception(fault);
   } catch (const std::exception& e) {
     Application->HandleException(e);
   } catch (...) {
-    Application->HandleException(Exception("Unknown exception in OnGLDestroy"));
+    Application->HandleException(Exception(AnsiString("Unknown exception in ") + Handler));
   }
 }
 
@@ -69,6 +72,9 @@ void TDrevik::GLHandleNeeded() {
   if (FRC) return;
   HDC dc = GetGLCanvasHandle();
   if (!dc) return;
+  // Every report below and the messages of the size change and of a new window may run a
+  // handler that deletes this control; after each, nothing of it is touched when it is gone.
+  TLivenessGuard alive(this);
 
   if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
@@ -79,14 +85,17 @@ void TDrevik::GLHandleNeeded() {
 
   // No context exists yet, so the resize messages of a 3dfx size set no viewport.
   ApplyScreenSize3dfx();
+  if (!alive.Alive()) return;
 
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
   int format = ChooseFormat(dc, pfd);
+  if (!alive.Alive()) return;
   if (format && HoldsOtherPixelFormat(dc, format)) {
     // A window's pixel format is set once for its life: the new one goes on a new window. The
     // choice there is the same, and a fall-back of it was reported already.
     RecreateWnd();
+    if (!alive.Alive()) return;
     dc = GetGLCanvasHandle();
     if (!dc) return;
     format = ChooseFormat(dc, pfd, false);
@@ -99,7 +108,12 @@ void TDrevik::GLHandleNeeded() {
     GLError(FailureText[SetFailure]);
     return;
   }
-  FRC = CreateRenderingContext(dc);
+  HGLRC rc = CreateRenderingContext(dc);
+  if (!alive.Alive()) {
+    if (rc) dvkDeleteContext(rc);
+    return;
+  }
+  FRC = rc;
   if (!FRC) {
     GLError(CreationFailureText(FailureText[CreateFailure]));
     return;
@@ -108,8 +122,9 @@ void TDrevik::GLHandleNeeded() {
   CurrentContextOwner = this;
   if (ClearsWith(FColor)) ApplyClearColor();
   ApplyContextFeatures();
+  if (!alive.Alive()) return;
   EnterMode();
-  FOnGLInit(this);
+  CallHandler(this, FOnGLInit);
 }
 
 // AcquireDriver and ReleaseDriver are the two halves of this control's hold on the driver: the
@@ -134,6 +149,7 @@ void TDrevik::InvalidateGLHandle() {
 std::exception_ptr TDrevik::ReleaseContext() {
   if (!FRC) return nullptr;
   std::exception_ptr fault;
+  ContextUse use;
   if (DestroyHandlerRun* running = DestroyHandlerRun::Of(this)) {
     // Deleted from inside its own OnGLDestroy (a setter, a window destruction): not again.
     running->Deleted = true;
@@ -142,16 +158,22 @@ std::exception_ptr TDrevik::ReleaseContext() {
     MakeOwnContextCurrent();
     DestroyHandlerRun run(this);
     try {
-      FOnGLDestroy(this);
+      CallHandler(this, FOnGLDestroy);
     } catch (...) {
       // A failing handler keeps neither the context nor the full-screen mode alive.
       fault = std::current_exception();
     }
-    // Deleted already; a context made since, by a paint from the handler, stays.
+    // Deleted already (the control itself too, perhaps); a context made since, by a paint from
+    // the handler, stays.
     if (run.Deleted) return fault;
   }
-  dvkMakeCurrent(0, 0);
-  CurrentContextOwner = nullptr;
+  ContextUse::Forget(this);
+  // Inside a handler another control's context stays current when it is: the handler draws on
+  // in it. Outside handlers none is current afterwards.
+  if (CurrentContextOwner == this || !RunningHandlers) {
+    dvkMakeCurrent(0, 0);
+    CurrentContextOwner = nullptr;
+  }
   dvkDeleteContext(FRC);
   FRC = 0;
   ExitMode();
@@ -164,7 +186,7 @@ HDC TDrevik::GetGLCanvasHandle() {
   return FDC;
 }
 
-void TDrevik::GLError(AnsiString err) { FOnGLError(this, err); }
+void TDrevik::GLError(AnsiString err) { CallHandler(this, FOnGLError, err); }
 
 void TDrevik::ApplyClearColor() {
   int rgb = ColorToRGB(FColor);
@@ -178,6 +200,29 @@ void RestoreCurrentContext() {
   else
     dvkMakeCurrent(0, 0);
 }
+
+ContextUse::ContextUse() : FPrevious(CurrentContextOwner), FOuter(InnermostUse) {
+  InnermostUse = this;
+}
+
+ContextUse::~ContextUse() {
+  InnermostUse = FOuter;
+  if (!RunningHandlers || CurrentContextOwner == FPrevious) return;
+  if (FPrevious || FPreviousGone) {
+    CurrentContextOwner = FPrevious;
+    RestoreCurrentContext();
+  }
+}
+
+void ContextUse::Forget(const TDrevik* Control) {
+  for (ContextUse* use = InnermostUse; use; use = use->FOuter)
+    if (use->FPrevious == Control) {
+      use->FPrevious = nullptr;
+      use->FPreviousGone = true;
+    }
+}
+
+int RunningHandlers = 0;
 
 void TDrevik::MakeOwnContextCurrent() {
   // With one control its context stays current from creation on and no call is made.

@@ -88,7 +88,13 @@ void TDrevik::CreateParams(TCreateParams& Params) {
 
 void TDrevik::SetGLICD(AnsiString Value) {
   if (Value == FGLICD) return;
+  TLivenessGuard alive(this);
   std::exception_ptr fault = ReleaseContext();
+  // Deleted by its OnGLDestroy: the destructor gave the driver back.
+  if (!alive.Alive()) {
+    if (fault) std::rethrow_exception(fault);
+    return;
+  }
   ReleaseDriver();
   FGLICD = Value;
   if (fault) std::rethrow_exception(fault);
@@ -96,7 +102,12 @@ void TDrevik::SetGLICD(AnsiString Value) {
 
 void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (Value == FScreenSize3dfx) return;
+  TLivenessGuard alive(this);
   std::exception_ptr fault = ReleaseContext();
+  if (!alive.Alive()) {
+    if (fault) std::rethrow_exception(fault);
+    return;
+  }
   FScreenSize3dfx = Value;
   if (fault) std::rethrow_exception(fault);
 }
@@ -110,6 +121,7 @@ void TDrevik::SetColor(const TColor Value) {
   if (Value == FColor) return;
   FColor = Value;
   TControl::SetColor(Value);
+  ContextUse use;
   if (ClearsWith(FColor) && FRC) {
     MakeOwnContextCurrent();
     ApplyClearColor();

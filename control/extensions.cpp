@@ -99,7 +99,8 @@ class TemporaryContext {
 std::vector<int> SampleCounts(int requested) {
   std::vector<int> counts{requested};
   int power = 2;
-  while (power * 2 < requested) power *= 2;
+  // power * 2 < requested, without forming power * 2: above 2^30 the doubling would overflow.
+  while (power <= (requested - 1) / 2) power *= 2;
   for (; power >= 2 && power < requested; power /= 2) counts.push_back(power);
   return counts;
 }
@@ -194,10 +195,13 @@ HGLRC TDrevik::CreateRenderingContext(HDC dc) {
     if (rc || AsksForVersion()) return rc;
   }
   if (AsksForVersion()) return 0;  // no entry: the version cannot be had
-  if (FGLDebug)
+  if (FGLDebug) {
+    TLivenessGuard alive(this);
     GLError(
         "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
         "used");
+    if (!alive.Alive()) return 0;
+  }
   rc = dvkCreateContext(dc);
   if (rc && share) ShareObjects(share, rc);
   return rc;
@@ -211,8 +215,9 @@ AnsiString TDrevik::CreationFailureText(const char* plain) const {
 }
 
 void TDrevik::ApplyContextFeatures() {
+  TLivenessGuard alive(this);
   if (FSwapInterval >= 0) ApplySwapInterval();
-  if (!FGLDebug) return;
+  if (!alive.Alive() || !FGLDebug) return;
   auto callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallback");
   if (!callback) callback = DriverEntry<DebugMessageCallbackFn>("glDebugMessageCallbackARB");
   if (!callback) {
@@ -242,13 +247,21 @@ void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id,
   AnsiString text = !message     ? AnsiString()
                     : length < 0 ? AnsiString(message)
                                  : AnsiString(std::string(message, size_t(length)));
-  control->FOnGLDebugMessage(control, source, type, id, severity, text);
+  // The driver calls back through its own C frames, which no exception may unwind: the
+  // handler's exception is reported as one from a message handler, and the driver's call
+  // returns as usual.
+  try {
+    CallHandler(control, control->FOnGLDebugMessage, source, type, id, severity, text);
+  } catch (...) {
+    ReportToApplication(std::current_exception(), "OnGLDebugMessage");
+  }
 }
 
 void TDrevik::SetSwapInterval(int Value) {
   if (Value == FSwapInterval) return;
   FSwapInterval = Value;
   if (FRC && FSwapInterval >= 0) {
+    ContextUse use;
     MakeOwnContextCurrent();
     ApplySwapInterval();
   }

@@ -15,9 +15,16 @@ void TDrevik::WndProc(TMessage& Message) {
     inherited::WndProc(Message);
     return;
   }
+  // A handler may delete this control, directly or through another control's handler; nothing
+  // of it is touched after the handler returns then.
+  TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_DESTROY: {
       std::exception_ptr fault = ReleaseContext();
+      if (!alive.Alive()) {
+        ReportToApplication(fault);
+        return;
+      }
       // The mode normally ends with the context; one entered or confined without a context
       // ends with the window too.
       if (FFormHandle || FMouseClipped) ExitMode();
@@ -28,25 +35,34 @@ void TDrevik::WndProc(TMessage& Message) {
       ReportToApplication(fault);
       break;
     }
-    case WM_SIZE:
+    case WM_SIZE: {
       // Without a context there is no viewport to set, and the framework does not see it.
       if (!FRC) return;
+      ContextUse use;
       MakeOwnContextCurrent();
       dvkViewport(0, 0, Width(), Height());
-      FOnResize(this);
+      if (!CallHandler(this, FOnResize)) return;
       break;
+    }
     case WM_ERASEBKGND:
       // The context covers the whole client area; erasing would only flicker.
       return;
     case WM_PAINT: {
+      ContextUse use;
       // Validate the update region first: a handler that calls UpdateWindow starts no
       // nested paint unless something invalidates the window again.
       ValidatePaint();
+      int width = Width(), height = Height();
       GLHandleNeeded();
+      if (!alive.Alive()) return;
       if (FRC) {
-        RenderFrame();
+        if (!RenderFrame()) return;
         dvkSwapBuffers(GetGLCanvasHandle());
       }
+      // A paint that changed the window's size (the 3dfx size applied on the first one) left the
+      // whole window invalid: it is validated as the default handling's paint would, so that
+      // this paint stays the only one.
+      if (Width() != width || Height() != height) ValidatePaint();
       break;
     }
     default:
@@ -55,8 +71,8 @@ void TDrevik::WndProc(TMessage& Message) {
   inherited::WndProc(Message);
 }
 
-void TDrevik::RenderFrame() {
+bool TDrevik::RenderFrame() {
   MakeOwnContextCurrent();
   if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
-  FOnGLPaint(this);
+  return CallHandler(this, FOnGLPaint);
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "application_catcher.h"
 #include "control_fixture.h"
 
 namespace {
@@ -155,6 +156,41 @@ TEST_F(RealFeatures, ADebugContextTellsTheControlThatMadeTheError) {
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
+// The driver calls OnGLDebugMessage back through its own frames: a handler's exception goes to
+// Application->HandleException, and the paint that made the error goes on to its end.
+TEST_F(RealFeatures, AnExceptionFromOnGLDebugMessageGoesToTheApplicationAndThePaintGoesOn) {
+  const struct {
+    bool standard;
+    const char* text;
+  } cases[] = {
+      {true, "debug handler failed"},
+      {false, "Unknown exception in OnGLDebugMessage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool standard = c.standard, finished = false;
+    TDrevik* d = NewReal(10, [&](TDrevik*) {
+      dvkEnable(0xFFFF);  // GL_INVALID_ENUM
+      finished = true;
+    });
+    d->SetGLDebug(true);
+    d->SetOnGLDebugMessage(TGLDebugMessageEvent(
+        &standard, [](void* self, TObject*, GLenum, GLenum type, GLuint, GLenum, AnsiString) {
+          if (type != 0x824C) return;  // GL_DEBUG_TYPE_ERROR
+          if (*static_cast<bool*>(self)) throw Exception("debug handler failed");
+          throw 42;
+        }));
+    ApplicationCatcher caught;
+    Paint(d);
+    EXPECT_TRUE(finished);
+    ASSERT_FALSE(caught.Texts.empty());
+    for (const std::string& t : caught.Texts) EXPECT_EQ(t, c.text);
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+  }
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
 TEST_F(RealFeatures, ATextureOfOneControlDrawsInAnotherOfItsGroupWhicheverPaintedFirst) {
   for (bool referencedFirst : {true, false}) {
     SCOPED_TRACE(referencedFirst ? "referenced control first" : "referring control first");
@@ -221,6 +257,82 @@ TEST_F(RealFeatures, ReadFrameEqualsGlReadPixelsTopRowFirst) {
   // The triangle's apex is near the top: the top rows hold less white than the bottom ones.
   EXPECT_LT(std::count(frame.begin(), frame.begin() + 16 * 256, 255),
             std::count(frame.end() - 16 * 256, frame.end(), 255));
+}
+
+// Whatever pack state and read buffer the application left set, ReadFrame writes exactly the
+// frame it drew, inside the caller's buffer, and gives the application its state back.
+TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft) {
+  using PixelStoreiFn = void(WINAPI*)(GLenum, GLint);
+  using ReadBufferFn = void(WINAPI*)(GLenum);
+  using GenBuffersFn = void(WINAPI*)(GLsizei, GLuint*);
+  using BindBufferFn = void(WINAPI*)(GLenum, GLuint);
+  using BufferDataFn = void(WINAPI*)(GLenum, ptrdiff_t, const void*, GLenum);
+  auto entry = [](const char* name) { return reinterpret_cast<void*>(dvkGetProcAddress(name)); };
+  const GLenum kPackRowLength = 0x0D02, kPackSkipRows = 0x0D03, kPackSkipPixels = 0x0D04,
+               kPackAlignment = 0x0D05, kReadBuffer = 0x0C02, kFront = 0x0404, kPackBuffer = 0x88EB,
+               kPackBufferBinding = 0x88ED, kStreamRead = 0x88E1;
+  const struct {
+    const char* what;
+    GLenum name;  // the state the application leaves set, and asks for afterwards
+    GLint value;
+  } cases[] = {
+      {"GL_PACK_ROW_LENGTH 64", kPackRowLength, 64},
+      {"GL_PACK_SKIP_ROWS 8", kPackSkipRows, 8},
+      {"GL_PACK_SKIP_PIXELS 3", kPackSkipPixels, 3},
+      {"GL_PACK_ALIGNMENT 8", kPackAlignment, 8},
+      {"a pixel-pack buffer bound", kPackBufferBinding, -1},
+      {"glReadBuffer(GL_FRONT)", kReadBuffer, GLint(kFront)},
+  };
+  const size_t size = 64 * 64 * 4, guard = 4096;
+  bool blank = false;
+  const auto* state = &cases[0];
+  bool leaveState = false;
+  GLuint packBuffer = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik* c) {
+    if (blank) return;  // a black frame, swapped to the front by the paint
+    WhiteTriangle(c);
+    if (!leaveState) return;
+    if (state->name == kReadBuffer) {
+      reinterpret_cast<ReadBufferFn>(entry("glReadBuffer"))(GLenum(state->value));
+    } else if (state->name == kPackBufferBinding) {
+      if (!packBuffer) {
+        reinterpret_cast<GenBuffersFn>(entry("glGenBuffers"))(1, &packBuffer);
+        reinterpret_cast<BindBufferFn>(entry("glBindBuffer"))(kPackBuffer, packBuffer);
+        reinterpret_cast<BufferDataFn>(entry("glBufferData"))(kPackBuffer, ptrdiff_t(size * 2),
+                                                              nullptr, kStreamRead);
+      }
+      reinterpret_cast<BindBufferFn>(entry("glBindBuffer"))(kPackBuffer, packBuffer);
+    } else {
+      reinterpret_cast<PixelStoreiFn>(entry("glPixelStorei"))(state->name, state->value);
+    }
+  });
+  Paint(d);
+  std::vector<unsigned char> expected = Frame(d);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state = &c;
+    blank = true;
+    Paint(d);
+    blank = false;
+    leaveState = true;
+    std::vector<unsigned char> buffer(size + guard, 0xEE);
+    EXPECT_EQ(d->ReadFrame(buffer.data(), int(size)), int(size));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+    EXPECT_EQ(std::count(buffer.begin() + size, buffer.end(), 0xEE), ptrdiff_t(guard));
+    GLint left = 0;
+    dvkGetIntegerv(c.name, &left);
+    EXPECT_EQ(left, c.name == kPackBufferBinding ? GLint(packBuffer) : c.value);
+    // Back to the defaults for the next case, without ReadFrame's help.
+    leaveState = false;
+    if (c.name == kReadBuffer)
+      reinterpret_cast<ReadBufferFn>(entry("glReadBuffer"))(0x0405);  // GL_BACK
+    else if (c.name == kPackBufferBinding)
+      reinterpret_cast<BindBufferFn>(entry("glBindBuffer"))(kPackBuffer, 0);
+    else
+      dvkPixelStorei(c.name, c.name == kPackAlignment ? 4 : 0);
+  }
+  EXPECT_EQ(dvkGetError(), 0u);
+  EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // how each falls back or fails on a driver without the extension (recgl.dll), leaving no
 // temporary window or context behind.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "control_fixture.h"
@@ -172,6 +173,14 @@ TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
   EXPECT_TRUE(d->IsOn());
 }
 
+// Count, then every power of two below it down to 2, largest first.
+std::vector<int> CountAndPowersOfTwoBelow(int count) {
+  std::vector<int> tried{count};
+  for (int power = 1 << 30; power >= 2; power /= 2)
+    if (power < count) tried.push_back(power);
+  return tried;
+}
+
 TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
   const struct {
     const char* driver;
@@ -204,6 +213,17 @@ TEST_F(Features, GLSamplesFallsBackToFewerSamplesThenToThePlainFormat) {
        {},
        "GLSamples 4: the driver has no wglChoosePixelFormatARB; the format without multisampling "
        "is used",
+       DriverFormat},
+      // Above 2^30 the next power of two does not fit an int: the search still ends.
+      {rec::kExtensions,
+       1073741825,
+       1073741824,
+       {1073741825, 1073741824},
+       "GLSamples 1073741825: no such pixel format; 1073741824 samples are used",
+       4242},
+      {rec::kExtensions, 2147483647, 0, CountAndPowersOfTwoBelow(2147483647),
+       "GLSamples 2147483647: no multisampled pixel format; the format without multisampling is "
+       "used",
        DriverFormat},
   };
   for (const auto& c : cases) {
@@ -403,15 +423,118 @@ TEST_F(Features, ReadFrameRendersWithoutSwappingAndReturnsTopRowFirst) {
 
   ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), 100 * 100 * 4);
   std::vector<std::string> lines = Take();
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "glClear(16640)");
   EXPECT_EQ(lines[1], "OnGLPaint");
   EXPECT_EQ(lines[2].rfind("glGetIntegerv(3333,", 0), 0u);
-  EXPECT_EQ(lines[3].rfind("glReadPixels(0,0,100,100,6408,5121,", 0), 0u);
+  // The rest of the pack state and the read buffer are asked for too; each holds what the read
+  // needs here, so nothing is set. A driver without a version has no pack buffers to ask for.
+  EXPECT_EQ(lines[3].rfind("glGetIntegerv(3330,", 0), 0u);
+  EXPECT_EQ(lines[4].rfind("glGetIntegerv(3331,", 0), 0u);
+  EXPECT_EQ(lines[5].rfind("glGetIntegerv(3332,", 0), 0u);
+  EXPECT_EQ(lines[6], "glGetString(7938)");
+  EXPECT_EQ(lines[7].rfind("glGetIntegerv(3122,", 0), 0u);
+  EXPECT_EQ(lines[8].rfind("glGetIntegerv(3074,", 0), 0u);
+  EXPECT_EQ(lines[9].rfind("glReadPixels(0,0,100,100,6408,5121,", 0), 0u);
   // The driver's row y = 99 comes first.
   EXPECT_EQ(std::vector<unsigned char>(buffer.begin(), buffer.begin() + 8),
             (std::vector<unsigned char>{0, 99, 0x5A, 0xFF, 1, 99, 0x5A, 0xFF}));
   EXPECT_EQ(buffer[99 * 400 + 1], 0);
+}
+
+TEST_F(Features, ReadFrameFromTheOnGLPaintItRunsReturnsZeroAndWritesNothing) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+  Paint(d);
+  std::vector<unsigned char> outer(100 * 100 * 4, 0xEE), inner(outer.size(), 0xEE);
+  int nested = -1, paints = 0;
+  onPaint = [&](TDrevik* c) {
+    ++paints;
+    nested = c->ReadFrame(inner.data(), int(inner.size()));
+  };
+  EXPECT_EQ(d->ReadFrame(outer.data(), int(outer.size())), int(outer.size()));
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(nested, 0);
+  EXPECT_TRUE(std::all_of(inner.begin(), inner.end(), [](unsigned char b) { return b == 0xEE; }));
+  EXPECT_EQ(outer[2], 0x5A);
+  // Once it has returned, ReadFrame reads again.
+  onPaint = nullptr;
+  EXPECT_EQ(d->ReadFrame(inner.data(), int(inner.size())), int(inner.size()));
+}
+
+// The context current after each line of the log, by its name in the log ("NULL": none): what
+// wglMakeCurrent made current, until the current one is deleted.
+std::vector<std::string> CurrentAfterEachLine(const std::vector<std::string>& lines) {
+  std::vector<std::string> current;
+  std::string now = "NULL";
+  for (const std::string& l : lines) {
+    if (l.rfind("wglMakeCurrent(", 0) == 0)
+      now = l.substr(l.find(',') + 1, l.size() - l.find(',') - 2);
+    if (l == "wglDeleteContext(" + now + ")") now = "NULL";
+    current.push_back(now);
+  }
+  return current;
+}
+
+// Whatever a handler of A has another control B do with B's own context, A's context is current
+// again when B's work is done, so the rest of A's frame goes to A's context.
+TEST_F(Features, WorkOnAnotherControlInsideAHandlerLeavesTheHandlersContextCurrent) {
+  const struct {
+    const char* what;
+    bool bHasOnGLDestroy;
+    std::function<void(TDrevik*)> work;
+  } cases[] = {
+      {"B->SetColor", true, [](TDrevik* b) { b->SetColor(clWhite); }},
+      {"B->ReadFrame", true,
+       [](TDrevik* b) {
+         std::vector<unsigned char> rgba(100 * 100 * 4);
+         EXPECT_EQ(b->ReadFrame(rgba.data(), int(rgba.size())), int(rgba.size()));
+       }},
+      {"B->SetSwapInterval", true, [](TDrevik* b) { b->SetSwapInterval(1); }},
+      {"B repaints in ProcessMessages", true,
+       [](TDrevik* b) {
+         InvalidateRect(b->Handle(), nullptr, FALSE);
+         Application->ProcessMessages();
+       }},
+      {"B resized", true, [](TDrevik* b) { b->SetWidth(60); }},
+      {"B->InvalidateGLHandle", true, [](TDrevik* b) { b->InvalidateGLHandle(); }},
+      {"B->InvalidateGLHandle without OnGLDestroy", false,
+       [](TDrevik* b) { b->InvalidateGLHandle(); }},
+      {"B->SetGLColorBits", true, [](TDrevik* b) { b->SetGLColorBits(16); }},
+      {"delete B", true, [](TDrevik* b) { delete b; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProbeDrevik* a = NewControl("dcA", rec::kExtensions);
+    TProbeDrevik* b = NewControl("dcB", rec::kExtensions);
+    b->SetLeft(120);
+    if (!c.bHasOnGLDestroy) b->SetOnGLDestroy(TNotifyEvent());
+    pointerNames[0xA0A0] = "rcA";
+    pointerNames[0xB0B0] = "rcB";
+    ext.SetResult("wglCreateContext", 0xA0A0);
+    Paint(a);
+    ext.SetResult("wglCreateContext", 0xB0B0);
+    Paint(b);
+    ASSERT_TRUE(a->IsOn() && b->IsOn());
+    bool armed = true;
+    onPaint = [&](TDrevik* sender) {
+      if (sender != a || !armed) return;
+      armed = false;
+      c.work(b);
+      log.push_back("A draws on");
+    };
+    Paint(a);
+    onPaint = nullptr;
+    std::vector<std::string> lines = Take();
+    std::vector<std::string> current = CurrentAfterEachLine(lines);
+    auto drawsOn = std::find(lines.begin(), lines.end(), "A draws on");
+    ASSERT_NE(drawsOn, lines.end());
+    EXPECT_EQ(current[drawsOn - lines.begin()], "rcA") << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Has(lines, "wglSwapBuffers(dcA)"));
+    delete a;
+    if (std::string(c.what) != "delete B") delete b;
+    Take();
+    errors.clear();
+  }
 }
 
 }  // namespace

@@ -91,3 +91,38 @@ TEST_F(FullScreenTest, SizeAppliedByAFailedCreationIsSavedOnlyOnce) {
   ExpectFormGivenBack();
   ExpectDesktopGivenBack();
 }
+
+// The first paint of a 3dfx control applies the fixed size, which invalidates the window again;
+// that paint is still the only one: the control renders once, or reports a failed creation once.
+TEST_F(FullScreenTest, TheFirstPaintThatAppliesTheScreenSizeIsTheOnlyOne) {
+  const struct {
+    const char* what;
+    bool fails;
+  } cases[] = {{"creation succeeds", false}, {"creation fails", true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    rec.Reset();
+    rec.SetResult("wglChoosePixelFormat", DriverFormat);
+    if (k.fails) rec.SetResult("wglCreateContext", 0ull);
+    struct {
+      int Paints = 0, Errors = 0;
+    } seen;
+    TDrevik* c = NewControl(rec::k3dfxFile, ss800x600);
+    c->SetBounds(0, 0, 150, 120);
+    c->SetOnGLPaint(
+        TNotifyEvent(&seen, [](void* s, TObject*) { ++static_cast<decltype(&seen)>(s)->Paints; }));
+    c->SetOnGLError(TGLErrorEvent(
+        &seen, [](void* s, TObject*, AnsiString) { ++static_cast<decltype(&seen)>(s)->Errors; }));
+    Paint(c);
+    Pump();
+    EXPECT_EQ(TPoint(c->Width(), c->Height()), TPoint(800, 600));
+    EXPECT_EQ(seen.Paints, k.fails ? 0 : 1);
+    EXPECT_EQ(seen.Errors, k.fails ? 1 : 0);
+    // A later paint renders, or tries again, once more.
+    Paint(c);
+    Pump();
+    EXPECT_EQ(seen.Paints, k.fails ? 0 : 2);
+    EXPECT_EQ(seen.Errors, k.fails ? 2 : 0);
+    Delete(c);
+  }
+}

@@ -2,6 +2,7 @@
 // Win32 window with its message dispatch.
 #include "vcl.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -345,8 +346,12 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   bool resized = AWidth != FWidth || AHeight != FHeight;
   UpdateBounds(ALeft, ATop, AWidth, AHeight);
-  if (FHandle)
+  if (FHandle) {
+    // The window's resize messages may run a handler that deletes this control.
+    TLivenessGuard alive(this);
     SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!alive.Alive()) return;
+  }
   RequestAlign();
   if (resized) Realign();
 }
@@ -405,9 +410,11 @@ void TWinControl::Realign() {
 void TWinControl::AlignControls(TRect& Rect) {
   static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
   for (TAlign a : order) {
-    // A copy: a child's SetBounds may not change the list, but stay safe if it does.
+    // A copy: a child's SetBounds may change the list (a resize handler that deletes a control);
+    // a child gone from it is not looked at again.
     std::vector<TControl*> controls = FControls;
     for (TControl* c : controls) {
+      if (std::find(FControls.begin(), FControls.end(), c) == FControls.end()) continue;
       if (c->FAlign != a || !c->FVisible) continue;
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
@@ -466,6 +473,8 @@ LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TWinControl::WndProc(TMessage& Message) {
+  // A mouse event's handler may delete this control; its window went with it then.
+  TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
       MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)),
@@ -510,6 +519,7 @@ void TWinControl::WndProc(TMessage& Message) {
       }
       break;
   }
+  if (!alive.Alive()) return;
   DefaultHandler(Message);
 }
 
@@ -542,6 +552,8 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
   // mark cleared, and the outer paint's default handling then runs as usual.
   if (Msg == WM_PAINT) control->FPaintValidated = false;
+  // A handler may delete the control; its destructor detached the window then.
+  TLivenessGuard alive(control);
   // No exception may unwind through the system's message dispatch.
   try {
     control->WndProc(m);
@@ -550,6 +562,6 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   } catch (...) {
     Application->HandleException(Exception("Unknown exception in a message handler"));
   }
-  if (Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
+  if (alive.Alive() && Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
   return m.Result;
 }

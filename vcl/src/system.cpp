@@ -3,7 +3,22 @@
 
 #include <cstring>
 
-TObject::~TObject() = default;
+namespace {
+// The guards that exist, innermost first; they are automatic objects, so they go in the reverse
+// order of their making.
+TLivenessGuard* InnermostGuard = nullptr;
+}  // namespace
+
+TLivenessGuard::TLivenessGuard(const TObject* Object) : FObject(Object), FOuter(InnermostGuard) {
+  InnermostGuard = this;
+}
+
+TLivenessGuard::~TLivenessGuard() { InnermostGuard = FOuter; }
+
+TObject::~TObject() {
+  for (TLivenessGuard* g = InnermostGuard; g; g = g->FOuter)
+    if (g->FObject == this) g->FObject = nullptr;
+}
 
 TClass TObject::StaticClass() {
   static const TMetaClass meta = {"TObject", nullptr, nullptr, nullptr, 0};

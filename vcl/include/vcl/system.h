@@ -252,6 +252,24 @@ class VCL_API TObject {
   bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
 };
 
+// Tells whether an object still exists after a call that may have destroyed it. Code that calls
+// out to an event handler, which may delete the very object it was called for, keeps one on the
+// stack around the call and touches the object afterwards only while Alive(): TObject's
+// destructor clears every guard that names it. Guards live on the framework's one thread.
+class VCL_API TLivenessGuard {
+ public:
+  explicit TLivenessGuard(const TObject* Object);
+  ~TLivenessGuard();
+  TLivenessGuard(const TLivenessGuard&) = delete;
+  TLivenessGuard& operator=(const TLivenessGuard&) = delete;
+  bool Alive() const { return FObject != nullptr; }
+
+ private:
+  friend class TObject;
+  const TObject* FObject;
+  TLivenessGuard* FOuter;
+};
+
 // In a class body: VCL_CLASS(TMyControl, TWinControl). Declares the metaclass accessor, the
 // ClassType override and `inherited`; leaves the access at public. The metaclass itself is
 // defined once in a .cpp with VCL_BEGIN_CLASS/VCL_END_CLASS (typinfo.h) or VCL_DEFINE_CLASS.
