@@ -362,9 +362,12 @@ TEST_F(DpiTest, AFormLaidOutInCodeScalesToTheScreenWithScaleBy) {
 // Each example program embeds the manifest that declares per-monitor DPI awareness, so that the
 // system neither stretches its GL pixels nor leaves it to a DPI of 96.
 TEST(Examples, EachDeclaresPerMonitorDpiAwarenessInItsManifest) {
+  char path[MAX_PATH];
+  std::string folder(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
+  folder = folder.substr(0, folder.find_last_of("\\/") + 1) + EXAMPLES_FOLDER;
   for (const char* exe : {"drevik_hello.exe", "drevik_smoke.exe", "drevik_demo.exe"}) {
     SCOPED_TRACE(exe);
-    HMODULE m = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE m = LoadLibraryExA((folder + exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(m, nullptr);
     HRSRC r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
     ASSERT_NE(r, nullptr) << "no manifest";
