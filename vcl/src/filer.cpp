@@ -2,10 +2,11 @@
 // as text, and reads it back in three steps (parse, check, build) so that a bad file
 // leaves nothing behind.
 #include "vcl.h"
+#include "propkinds.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -20,27 +21,6 @@ bool IsControlInside(TComponent* c, TComponent* block, TComponent* root) {
   return parent == block;
 }
 
-// A reference is written by name only when reading the file can find it by that name again:
-// the root itself or one of its components.
-bool IsWritableReference(TObject* ref, TComponent* root) {
-  auto* component = dynamic_cast<TComponent*>(ref);
-  if (!component || component->Name().IsEmpty()) return false;
-  return component == root || root->FindComponent(component->Name()) == component;
-}
-
-// A component of another form is written qualified by that form's name, "Form2.Button1", which
-// reading resolves once that form exists. "" when the reference cannot be written at all.
-AnsiString ReferenceText(TObject* ref, TComponent* root) {
-  if (IsWritableReference(ref, root)) return static_cast<TComponent*>(ref)->Name();
-  auto* component = dynamic_cast<TComponent*>(ref);
-  if (!component || component->Name().IsEmpty()) return AnsiString();
-  auto* form = dynamic_cast<TForm*>(component->Owner());
-  if (!form || form == root || !IsIdent(form->Name()) ||
-      form->FindComponent(component->Name()) != component)
-    return AnsiString();
-  return form->Name() + "." + component->Name();
-}
-
 // depth counts from 0 at the root; the reader refuses a block at FormFileNestingLimit.
 void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
   if (depth + 1 >= FormFileNestingLimit)
@@ -53,21 +33,13 @@ void WriteObject(std::string& out, TComponent* c, TComponent* root, int depth) {
   if (!c->Name().IsEmpty()) out += c->Name().StdString() + ": ";
   out += c->ClassName().StdString() + "\r\n";
   for (const TPropInfo* p : GetPropList(c->ClassType())) {
-    AnsiString value;
-    if (p->Kind == tkMethod) {
-      TMethod m = p->GetMethod(c);
-      if (!m.Code) continue;
-      value = root->MethodName(m);
-      if (value.IsEmpty()) continue;  // bound at run time to a handler the root does not publish
-    } else {
-      if (IsDefaultPropValue(c, p)) continue;
-      if (p->Kind == tkClass) {
-        value = ReferenceText(p->GetObj(c), root);
-        if (value.IsEmpty()) continue;
-      } else {
-        value = GetPropText(c, p);
-      }
-    }
+    const TPropKind& kind = PropKinds[p->Kind];
+    TPropValue v = kind.Read(c, p);
+    if (p->HasDefault && kind.IsDefault(p, v)) continue;
+    // Empty for an event without a handler the root publishes, or a reference the file cannot
+    // name.
+    AnsiString value = kind.FormText(root, p, v);
+    if (value.IsEmpty()) continue;
     std::string text = value.StdString();
     // A string list's strings stand one a line, indented below the property's name.
     for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2 + depth * 2 + 4)
@@ -103,15 +75,6 @@ std::vector<FormReference>& PendingFormReferences() {
 
 EFormFileError ReferenceError(const FormReference& r, const AnsiString& msg) {
   return EFormFileError(r.Source + " line " + IntToStr(r.Line) + ": " + msg, r.Line);
-}
-
-// "Form2.Button1" as its two names; false for a plain name.
-bool SplitQualified(const AnsiString& text, AnsiString& form, AnsiString& name) {
-  int dot = text.Pos(".");
-  if (!dot) return false;
-  form = text.SubString(1, dot - 1);
-  name = text.SubString(dot + 1, text.Length());
-  return true;
 }
 
 // Sets the reference when its form exists: true once it is done with, set or failed (the
@@ -159,12 +122,9 @@ void ResolvePendingFormReferences() {
 struct PropNode {
   int Line;
   AnsiString Name;
-  AnsiString Value;
+  AnsiString Text;
   const TPropInfo* Info = nullptr;
-  long long Ord = 0;
-  AnsiString Str;
-  TMethod Method;
-  std::vector<AnsiString> List;
+  TPropValue Value;  // of Text, once checked
 };
 
 struct ObjectNode {
@@ -276,16 +236,16 @@ std::unique_ptr<ObjectNode> Reader::Parse(const AnsiString& text) {
       PropNode p;
       p.Line = line;
       p.Name = Trim(l.SubString(1, eq - 1));
-      p.Value = Trim(l.SubString(eq + 1, l.Length()));
+      p.Text = Trim(l.SubString(eq + 1, l.Length()));
       if (!IsIdent(p.Name)) Fail(line, "'" + p.Name + "' is not a valid property name");
-      if (p.Value.IsEmpty()) Fail(line, "property " + p.Name + " has no value");
+      if (p.Text.IsEmpty()) Fail(line, "property " + p.Name + " has no value");
       // A string list goes on over the following lines, one quoted string a line, up to ')'.
-      if (p.Value[1] == '(' && !ClosesList(p.Value)) {
+      if (p.Text[1] == '(' && !ClosesList(p.Text)) {
         for (;;) {
           if (pos >= s.size()) Fail(p.Line, "the list of " + p.Name + " has no closing ')'");
           AnsiString item = next();
           if (item.IsEmpty()) continue;
-          p.Value += "\n" + item;
+          p.Text += "\n" + item;
           bool closes = ClosesList(item);
           if (closes) item = Trim(item.SubString(1, item.Length() - 1));
           if (!item.IsEmpty()) {
@@ -333,45 +293,7 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
     for (size_t j = 0; j < i; ++j)
       if (node.Props[j].Info == p.Info) Fail(p.Line, "property " + p.Name + " is given twice");
     try {
-      switch (p.Info->Kind) {
-        case tkString:
-          try {
-            p.Str = ParseStrText(p.Value);
-          } catch (const EConvertError&) {
-            Fail(p.Line,
-                 p.Value + " is not a valid value for " + p.Name + ": a string is written 'text'");
-          }
-          break;
-        case tkStrings:
-          try {
-            p.List = ParseStringsText(p.Value);
-          } catch (const EConvertError& e) {
-            Fail(p.Line, p.Name + ": " + e.Message);
-          }
-          break;
-        case tkClass: {
-          AnsiString form, name;
-          bool valid = SplitQualified(p.Value, form, name) ? IsIdent(form) && IsIdent(name)
-                                                           : IsIdent(p.Value);
-          if (!valid) Fail(p.Line, "'" + p.Value + "' is not a valid component name for " + p.Name);
-          p.Str = p.Value;
-          break;
-        }
-        case tkMethod: {
-          if (!IsIdent(p.Value)) Fail(p.Line, "'" + p.Value + "' is not a valid handler name");
-          const char* type = nullptr;
-          if (!root->FindMethod(p.Value, p.Method, type))
-            Fail(p.Line, "no handler named " + p.Value + " for " + p.Name + " (" +
-                             root->ClassName() + " publishes none by that name)");
-          if (std::strcmp(type, p.Info->EventType) != 0)
-            Fail(p.Line,
-                 "handler " + p.Value + " does not fit " + p.Name + ": its event type differs");
-          break;
-        }
-        default:
-          p.Ord = ParseOrdText(p.Info, p.Value);
-          break;
-      }
+      p.Value = PropKinds[p.Info->Kind].FormParse(root, p.Info, p.Name, p.Text);
     } catch (const EConvertError& e) {
       Fail(p.Line, e.Message);
     }
@@ -402,26 +324,11 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
     }
     for (const PropNode& p : node.Props) {
       line = p.Line;
-      switch (p.Info->Kind) {
-        case tkString:
-          p.Info->SetStr(self, p.Str);
-          break;
-        case tkMethod:
-          p.Info->SetMethod(self, p.Method);
-          break;
-        case tkClass:
-          FFixups.push_back({self, p.Info, p.Str, p.Line});
-          break;
-        case tkStrings: {
-          TStringList list;
-          for (const AnsiString& item : p.List) list.Add(item);
-          p.Info->SetList(self, &list);
-          break;
-        }
-        default:
-          p.Info->SetOrd(self, p.Ord);
-          break;
-      }
+      // A reference may name a component later in the file: it is set once all are built.
+      if (p.Info->Kind == tkClass)
+        FFixups.push_back({self, p.Info, p.Value.Str, p.Line});
+      else
+        PropKinds[p.Info->Kind].Write(self, p.Info, p.Value);
     }
   } catch (const EFormFileError&) {
     throw;
@@ -461,49 +368,17 @@ void Reader::ResolveReferences(TComponent* root) {
 
 // The published values of a component, so a failed read can give them back.
 struct Snapshot {
-  struct Value {
-    const TPropInfo* Info;
-    long long Ord;
-    AnsiString Str;
-    TMethod Method;
-    TObject* Obj;
-    std::vector<AnsiString> List;
-  };
   AnsiString Name;
-  std::vector<Value> Values;
+  std::vector<std::pair<const TPropInfo*, TPropValue>> Values;
 
   explicit Snapshot(TComponent* c) : Name(c->Name()) {
-    for (const TPropInfo* p : GetPropList(c->ClassType())) {
-      Value v{p, 0, AnsiString(), TMethod(), nullptr, {}};
-      if (p->Kind == tkStrings) {
-        TStrings* list = p->GetList(c);
-        for (int i = 0; i < list->Count(); ++i) v.List.push_back(list->Strings(i));
-      } else if (p->Kind == tkString)
-        v.Str = p->GetStr(c);
-      else if (p->Kind == tkMethod)
-        v.Method = p->GetMethod(c);
-      else if (p->Kind == tkClass)
-        v.Obj = p->GetObj(c);
-      else
-        v.Ord = p->GetOrd(c);
-      Values.push_back(v);
-    }
+    for (const TPropInfo* p : GetPropList(c->ClassType()))
+      Values.emplace_back(p, PropKinds[p->Kind].Read(c, p));
   }
   void Restore(TComponent* c) const {
-    for (const Value& v : Values) {
+    for (const auto& [info, value] : Values) {
       try {
-        if (v.Info->Kind == tkStrings) {
-          TStringList list;
-          for (const AnsiString& item : v.List) list.Add(item);
-          v.Info->SetList(c, &list);
-        } else if (v.Info->Kind == tkString)
-          v.Info->SetStr(c, v.Str);
-        else if (v.Info->Kind == tkMethod)
-          v.Info->SetMethod(c, v.Method);
-        else if (v.Info->Kind == tkClass)
-          v.Info->SetObj(c, v.Obj);
-        else
-          v.Info->SetOrd(c, v.Ord);
+        PropKinds[info->Kind].Write(c, info, value);
       } catch (...) {
       }
     }

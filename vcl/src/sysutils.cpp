@@ -44,8 +44,8 @@ AnsiString AnsiUpperCase(const AnsiString& S) {
   return AnsiString(std::move(s));
 }
 
-static int CompareLocale(const AnsiString& A, const AnsiString& B, DWORD flags) {
-  int r = CompareStringA(LOCALE_USER_DEFAULT, flags, A.c_str(), A.Length(), B.c_str(), B.Length());
+static int CompareLocale(const AnsiString& A, const AnsiString& B, DWORD Flags) {
+  int r = CompareStringA(LOCALE_USER_DEFAULT, Flags, A.c_str(), A.Length(), B.c_str(), B.Length());
   return r - CSTR_EQUAL;  // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER_THAN are 1, 2, 3
 }
 
@@ -116,16 +116,16 @@ bool ParseIntegerText(const AnsiString& Text, IntegerText& Out) {
 }
 
 // Parses a 32-bit integer, decimal with an optional sign or "$" / "0x" hexadecimal.
-static bool ParseInt(const AnsiString& S, int& out) {
+static bool ParseInt(const AnsiString& S, int& Out) {
   IntegerText t;
   if (!ParseIntegerText(S, t)) return false;
   if (!t.Hex) {
     if (t.Negative ? t.Magnitude > 0x80000000ull : t.Magnitude > 0x7FFFFFFFull) return false;
-    out = t.Negative ? int(-static_cast<long long>(t.Magnitude)) : int(t.Magnitude);
+    Out = t.Negative ? int(-static_cast<long long>(t.Magnitude)) : int(t.Magnitude);
   } else {
     // Hexadecimal spells the 32 bits: $FFFFFFFF is -1.
-    out = int(static_cast<unsigned int>(t.Magnitude));
-    if (t.Negative) out = -out;
+    Out = int(static_cast<unsigned int>(t.Magnitude));
+    if (t.Negative) Out = -Out;
   }
   return true;
 }
