@@ -557,10 +557,8 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // No exception may unwind through the system's message dispatch.
   try {
     control->WndProc(m);
-  } catch (const std::exception& e) {
-    Application->HandleException(e);
   } catch (...) {
-    Application->HandleException(Exception("Unknown exception in a message handler"));
+    Application->HandleCurrentException("a message handler");
   }
   if (alive.Alive() && Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
   return m.Result;

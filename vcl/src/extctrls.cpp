@@ -55,10 +55,8 @@ struct TimerWindow {
     // the timer, so nothing touches it afterwards.
     try {
       timer->Timer();
-    } catch (const std::exception& e) {
-      Application->HandleException(e);
     } catch (...) {
-      Application->HandleException(Exception("Unknown exception in OnTimer"));
+      Application->HandleCurrentException("OnTimer");
     }
     return 0;
   }

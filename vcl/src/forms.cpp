@@ -152,8 +152,9 @@ void TApplication::DestroyForms() {
     if (auto* form = dynamic_cast<TForm*>(last)) {
       try {
         form->DestroyHandle();
-      } catch (const std::exception& e) {
-        HandleException(e);
+      } catch (...) {
+        // Called at the program's exit, where nothing may escape.
+        HandleCurrentException("a form's window destruction");
       }
       // Its window's handlers may have deleted the form already.
       if (ComponentCount() == 0 || Components(ComponentCount() - 1) != last) continue;
@@ -207,11 +208,8 @@ void TApplication::Idle() {
   // and the loop waits rather than calling it again at once.
   try {
     FOnIdle(this, done);
-  } catch (const std::exception& e) {
-    HandleException(e);
-    done = true;
   } catch (...) {
-    HandleException(Exception("Unknown exception in OnIdle"));
+    HandleCurrentException("OnIdle");
     done = true;
   }
   // WaitMessage returns for anything that arrived after the last look at the queue,
@@ -235,6 +233,17 @@ void TApplication::Terminate() {
   if (FTerminated) return;
   FTerminated = true;
   PostQuitMessage(0);
+}
+
+void TApplication::HandleException(std::exception_ptr Fault, const char* Where) {
+  if (!Fault) return;
+  try {
+    std::rethrow_exception(Fault);
+  } catch (const std::exception& e) {
+    HandleException(e);
+  } catch (...) {
+    HandleException(Exception(AnsiString("Unknown exception in ") + Where));
+  }
 }
 
 void TApplication::HandleException(const std::exception& E) {

@@ -4,6 +4,7 @@
 #include "controls.h"
 
 #include <cstdlib>
+#include <exception>
 #include <typeinfo>
 
 class VCL_API TForm : public TWinControl {
@@ -135,6 +136,13 @@ class VCL_API TApplication : public TComponent {
   // An exception that escaped a message handler: OnException gets it, otherwise its text
   // goes to the standard error stream. Exceptions never unwind through Win32 frames.
   void HandleException(const std::exception& E);
+  // The same for any exception caught as a pointer, or the one being handled (inside a catch
+  // block): one that is no std::exception is reported as "Unknown exception in <Where>". A
+  // null Fault is nothing to report.
+  void HandleException(std::exception_ptr Fault, const char* Where);
+  void HandleCurrentException(const char* Where) {
+    HandleException(std::current_exception(), Where);
+  }
   TExceptionEvent OnException() const { return FOnException; }
   void SetOnException(TExceptionEvent Value) { FOnException = Value; }
 
