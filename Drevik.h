@@ -337,8 +337,9 @@ class DVK_API TDrevik : public TWinControl {
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
-   * display lists here); OnGLError: creating the context failed; OnResize: the viewport was
-   * set to the new size.
+   * display lists here); OnGLError: creating the context failed, or a context feature fell back
+   * (the text says which; docs/reference.md lists every one); OnResize: the viewport was set to
+   * the new size.
    * An exception from OnGLDestroy never keeps the context: it is deleted, the full-screen mode
    * left and the desktop given back all the same. The exception is then rethrown to the caller
    * of InvalidateGLHandle or of the property setter that deleted the context, once the setter

@@ -30,10 +30,10 @@ namespace {
 const GLfloat ComponentScale = 0.00390625f;
 }  // namespace
 
-void ReportToApplication(std::exception_ptr fault, const char* Handler) {
-  if (!fault || !Application) return;
+void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
+  if (!Fault || !Application) return;
   try {
-    std::rethrow_exception(fault);
+    std::rethrow_exception(Fault);
   } catch (const std::exception& e) {
     Application->HandleException(e);
   } catch (...) {

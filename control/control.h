@@ -9,9 +9,9 @@
 #include "control/process.h"
 #include "control/reports.h"
 
-// Fills pfd for a creation attempt: every byte zero, then size, version, the flags of the
+// Fills Pfd for a creation attempt: every byte zero, then size, version, the flags of the
 // members of Flags, the pixel type and the low 8 bits of ColorBits and DepthBits.
-void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
+void FillPixelFormat(PIXELFORMATDESCRIPTOR& Pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
 // An entry of the bound driver beyond the 77 (its export, else its wglGetProcAddress with a
@@ -30,7 +30,7 @@ inline bool ClearsWith(TColor Color) { return Color != clNone; }
 // Application->HandleException, where the framework reports every exception from a message
 // handler; Handler names the event in the text of an exception of no standard type. Does nothing
 // for a null fault.
-void ReportToApplication(std::exception_ptr fault, const char* Handler = "OnGLDestroy");
+void ReportToApplication(std::exception_ptr Fault, const char* Handler = "OnGLDestroy");
 
 // Makes current again the context of the control whose context was current before a temporary
 // context of the package was (none: no context is current).
@@ -39,7 +39,7 @@ void RestoreCurrentContext();
 // Calls one of the control's events with the control as Sender, counted as a running handler.
 // Returns false when the handler deleted the control: the caller touches it no more then.
 template <class Event, class... Args>
-bool CallHandler(TDrevik* Control, const Event& Handler, Args... args) {
+bool CallHandler(TDrevik* Control, const Event& Handler, Args... Arguments) {
   TLivenessGuard alive(Control);
   int& running = ControlProcess().RunningHandlers;
   ++running;
@@ -47,7 +47,7 @@ bool CallHandler(TDrevik* Control, const Event& Handler, Args... args) {
     int& Running;
     ~Done() { --Running; }
   } done{running};
-  Handler(Control, args...);
+  Handler(Control, Arguments...);
   return alive.Alive();
 }
 

@@ -62,7 +62,7 @@ const char* const ProbeClassName = "DrevikProbeWindow";
 // the context that was current before is current again.
 class Probe {
  public:
-  Probe(int format, const PIXELFORMATDESCRIPTOR& pfd, CreationHost& Host) : FHost(Host) {
+  Probe(int format, const PIXELFORMATDESCRIPTOR& pfd, CreationHost& host) : FHost(host) {
     if (DriverExtensions.Probe != ProbeNotMade) return;
     FTried = true;
     WNDCLASSA wc = {};
@@ -151,13 +151,13 @@ std::vector<int> MultisampleAttributes(const PixelFormatRequest& f,
   return a;
 }
 
-// A multisampled format for the request, else plain; each fall-back reported when Reports is
-// given. Stopped is set when the receiver of a report went away.
+// A multisampled format for the request, else plain; each fall-back reported when reports is
+// given. stopped is set when the receiver of a report went away.
 int ChooseMultisampled(HDC dc, const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& pfd,
-                       int plain, ReportSink* Reports, bool& Stopped) {
+                       int plain, ReportSink* reports, bool& stopped) {
   AnsiString asked = IntToStr(f.Samples);
   auto fellBack = [&](ReportId id, std::initializer_list<AnsiString> args) {
-    if (Reports && !Reports->Report(id, args)) Stopped = true;
+    if (reports && !reports->Report(id, args)) stopped = true;
     return plain;
   };
   if (ProbeFailedForBinding()) return fellBack(ReportId::SamplesWithoutProbe, {asked});
@@ -179,14 +179,14 @@ int ChooseMultisampled(HDC dc, const PixelFormatRequest& f, const PIXELFORMATDES
 }
 
 // The pixel format for the request on dc: the plain choice, or a multisampled one; fall-backs
-// are reported when Report is set.
+// are reported when report is set.
 int ChooseFormat(HDC dc, const CreationRequest& r, const PIXELFORMATDESCRIPTOR& pfd,
-                 CreationHost& Host, bool Report, bool& Stopped) {
+                 CreationHost& host, bool report, bool& stopped) {
   int plain = dvkChoosePixelFormat(dc, &pfd);
   if (!plain || !NeedsProbe(r)) return plain;
-  Probe probe(plain, pfd, Host);
+  Probe probe(plain, pfd, host);
   if (r.Format.Samples <= 0) return plain;
-  return ChooseMultisampled(dc, r.Format, pfd, plain, Report ? &Host : nullptr, Stopped);
+  return ChooseMultisampled(dc, r.Format, pfd, plain, report ? &host : nullptr, stopped);
 }
 
 // Whether the window of dc already has a pixel format, and another one than format. A window
@@ -216,14 +216,14 @@ std::vector<int> ContextAttributes(const ContextRequest& c) {
 }
 
 // The plain context of dc, joined to the share context through wglShareLists.
-HGLRC CreatePlainContext(HDC dc, HGLRC share, ReportSink& Reports) {
+HGLRC CreatePlainContext(HDC dc, HGLRC share, ReportSink& reports) {
   HGLRC rc = dvkCreateContext(dc);
-  if (!rc) Reports.Report(ReportId::CreateFailed);
+  if (!rc) reports.Report(ReportId::CreateFailed);
   if (!rc || !share) return rc;
   auto shareLists = Extension<ShareListsFn>(DriverExtension_ShareLists);
   bool shared = shareLists && shareLists(share, rc);
   if (!shared &&
-      !Reports.Report(shareLists ? ReportId::ShareListsFailed : ReportId::ShareListsMissing)) {
+      !reports.Report(shareLists ? ReportId::ShareListsFailed : ReportId::ShareListsMissing)) {
     dvkDeleteContext(rc);
     return 0;
   }
@@ -232,7 +232,7 @@ HGLRC CreatePlainContext(HDC dc, HGLRC share, ReportSink& Reports) {
 
 // The context for the request on dc, whose pixel format is set. Null when none could be had
 // (reported) or the receiver of a report went away.
-HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& Host) {
+HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& host) {
   if (c.NeedsAttributes()) {
     auto createAttribs =
         Extension<CreateContextAttribsARBFn>(DriverExtension_CreateContextAttribsARB);
@@ -245,14 +245,14 @@ HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& Host
       ReportId failure = ProbeFailedForBinding() ? ReportId::VersionWithoutProbe
                          : c.Debug                   ? ReportId::VersionWithDebugUnavailable
                                                      : ReportId::VersionUnavailable;
-      Host.Report(failure, {VersionText(c)});
+      host.Report(failure, {VersionText(c)});
       return 0;
     }
     ReportId notice =
         ProbeFailedForBinding() ? ReportId::DebugWithoutProbe : ReportId::DebugWithoutContext;
-    if (!Host.Report(notice)) return 0;
+    if (!host.Report(notice)) return 0;
   }
-  return CreatePlainContext(dc, c.Share, Host);
+  return CreatePlainContext(dc, c.Share, host);
 }
 
 }  // namespace
@@ -263,27 +263,27 @@ PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format) {
   return pfd;
 }
 
-HGLRC CreateContext(HDC& dc, const CreationRequest& Request, CreationHost& Host) {
+HGLRC CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host) {
   PIXELFORMATDESCRIPTOR pfd = Descriptor(Request.Format);
   bool stopped = false;
-  int format = ChooseFormat(dc, Request, pfd, Host, true, stopped);
+  int format = ChooseFormat(DC, Request, pfd, Host, true, stopped);
   if (stopped) return 0;
-  if (format && HoldsOtherPixelFormat(dc, format)) {
+  if (format && HoldsOtherPixelFormat(DC, format)) {
     // A window's pixel format is set once for its life: the new one goes on a new window. The
     // choice there is the same, and a fall-back of it was reported already.
-    dc = Host.NewWindow();
-    if (!dc) return 0;
-    format = ChooseFormat(dc, Request, pfd, Host, false, stopped);
+    DC = Host.NewWindow();
+    if (!DC) return 0;
+    format = ChooseFormat(DC, Request, pfd, Host, false, stopped);
   }
   if (!format) {
     Host.Report(ReportId::ChooseFailed);
     return 0;
   }
-  if (!dvkSetPixelFormat(dc, format, &pfd)) {
+  if (!dvkSetPixelFormat(DC, format, &pfd)) {
     Host.Report(ReportId::SetFailed);
     return 0;
   }
-  return CreateRequestedContext(dc, Request.Context, Host);
+  return CreateRequestedContext(DC, Request.Context, Host);
 }
 
 void ApplySwapInterval(int Interval, ReportSink& Reports) {

@@ -61,10 +61,10 @@ class CreationHost : public ReportSink {
 // version, the flags' bits, the pixel type and the low 8 bits of the sizes.
 PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format);
 
-// Chooses and sets the pixel format on dc (on a new window of the host where the window holds
-// another one; dc is then that window's) and creates a context there as the request asks, not
+// Chooses and sets the pixel format on DC (on a new window of the host where the window holds
+// another one; DC is then that window's) and creates a context there as the request asks, not
 // current. Null when creation failed or the host went away; a failure has been reported then.
-HGLRC CreateContext(HDC& dc, const CreationRequest& Request, CreationHost& Host);
+HGLRC CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host);
 
 // The swap interval of the current context, reported when it cannot be set.
 void ApplySwapInterval(int Interval, ReportSink& Reports);
