@@ -191,8 +191,9 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 }
 #endif
 
-/* The classes need the framework's headers. Code that uses only the C part above (the package's
- * driver binding and viewing functions) defines DREVIK_NO_CLASSES and needs nothing else. */
+/* The classes need the framework's headers. Code that uses only the C part above (the viewing
+ * functions, the version, the driver-file check, and the wrappers while a TDrevik holds a driver)
+ * defines DREVIK_NO_CLASSES and needs nothing else. */
 #if defined(__cplusplus) && !defined(DREVIK_NO_CLASSES)
 /* ==== classes ==== */
 #include <vcl.h>
@@ -245,6 +246,9 @@ class DVK_API TGLICDList : public TComponent {
 };
 
 /* ---- control: TDrevik ---- */
+
+/* What a creation of the control's context asks for, filled from its properties (package-internal). */
+struct CreationRequest;
 
 /* Pixel-format flags that GLFlags can name; each stands for the PFD_ flag of the same name. */
 VCL_ENUM(TGLFlag, f_DOUBLEBUFFER, f_DRAW_TO_BITMAP, f_DRAW_TO_WINDOW, f_GENERIC_ACCELERATED,
@@ -333,8 +337,9 @@ class DVK_API TDrevik : public TWinControl {
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
-   * display lists here); OnGLError: creating the context failed; OnResize: the viewport was
-   * set to the new size.
+   * display lists here); OnGLError: creating the context failed, or a context feature fell back
+   * (the text says which; docs/reference.md lists every one); OnResize: the viewport was set to
+   * the new size.
    * An exception from OnGLDestroy never keeps the context: it is deleted, the full-screen mode
    * left and the desktop given back all the same. The exception is then rethrown to the caller
    * of InvalidateGLHandle or of the property setter that deleted the context, once the setter
@@ -414,6 +419,26 @@ class DVK_API TDrevik : public TWinControl {
   /* Makes current again the context that was current before a temporary one. */
   friend void RestoreCurrentContext();
 
+  /* The one teardown: gives back what What names of everything the control holds, from the
+   * context outwards, each part only when held, and returns an exception of OnGLDestroy for the
+   * caller to pass on. The ways out differ only in what they give back: the destructor
+   * everything; WM_DESTROY the context, the full-screen mode and the device context; SetGLICD the
+   * context and the driver; a property change the context; the package's finalization the mode
+   * and the mouse. */
+  enum THoldings : unsigned {
+    hoContext = 1,        /* the rendering context, with the mode it entered */
+    hoFullScreen = 2,     /* a mode entered or a mouse confined without a context */
+    hoMouse = 4,          /* the mouse, given back first */
+    hoDeviceContext = 8,  /* the window's device context */
+    hoDriver = 16,        /* this control's hold on the driver */
+    hoEverything = 31
+  };
+  std::exception_ptr GiveBack(unsigned What);
+  friend void LeaveFullScreenModes();
+  friend void FreeConfinedMice();
+  /* The report path and a creation's host (control/control.h). */
+  class TReporter;
+
   /* Stores Value in the pixel-format or context property Field; a change deletes the context,
    * so that the next paint creates one with it. */
   template <typename T>
@@ -423,23 +448,13 @@ class DVK_API TDrevik : public TWinControl {
     InvalidateGLHandle();
   }
 
-  /* Context features beyond the plain path (extensions.cpp, sharegroup.cpp). */
-  bool AsksForVersion() const { return FGLMajorVersion != 0 || FGLMinorVersion != 0; }
-  bool WantsContextAttributes() const { return AsksForVersion() || FGLDebug; }
-  /* The pixel format for dc: the plain choice, or a multisampled one for GLSamples; a fall-back
-   * is reported through OnGLError when Report is set. */
-  int ChooseFormat(HDC dc, PIXELFORMATDESCRIPTOR& pfd, bool Report = true);
-  /* The new context: plain or with the version, profile and debug flag asked for, sharing
-   * with the control's share group. */
-  HGLRC CreateRenderingContext(HDC dc);
-  /* The creation failure's text, naming the version asked for when there is one. */
-  AnsiString CreationFailureText(const char* plain) const;
+  /* What the next creation asks for, from the properties; the creation itself is
+   * control/creation.cpp's. */
+  void FillRequest(CreationRequest& Request) const;
   /* Swap interval and debug output of the new, current context. */
   void ApplyContextFeatures();
-  void ApplySwapInterval();
   /* The first other context of this control's share group, or 0. */
   HGLRC ShareGroupContext() const;
-  void ShareObjects(HGLRC existing, HGLRC created);
   /* Joins the list of live controls, and leaves it clearing every ShareWith naming this one. */
   void JoinControls();
   void LeaveControls();
@@ -478,8 +493,6 @@ class DVK_API TDrevik : public TWinControl {
   bool FGLDebug = DefaultGLDebug;
   TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
-  /* The ARB entries that the format's choice looked up for the context's creation. */
-  FARPROC FCreateContextAttribs = nullptr;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
   bool FReadingFrame = false;
 };

@@ -1,38 +1,21 @@
-// TDrevik's rendering context: created on demand from the control's properties on the window's
-// own device context (on a new window when the one it has holds another pixel format), deleted
-// on a property change or with the window, failures reported through OnGLError. Also
-// remembers which control's context is current, so that several controls in one process each
-// draw into their own context.
+// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request built from
+// the properties and handed to the creation, the new context made current and given its
+// features, the full-screen mode, OnGLInit), the report path, the release of the context, and the
+// tracking of the current context, so that several controls in one process each draw into their
+// own context.
 #include "control/control.h"
 #include "driver/driver.h"
 
-namespace {
-
-// What GLError reports for each failure of context creation.
-enum CreationFailure { LoadFailure, ChooseFailure, SetFailure, CreateFailure };
-const char* const FailureText[] = {
-    "Error loading library ",  // followed by GLICD
-    "ChoosePixelFormat failed",
-    "SetPixelFormat failed",
-    "Error creating context",
-};
-
-// The control whose context this package made current last; null when none is current. All
-// controls live on the one thread that owns their windows.
-TDrevik* CurrentContextOwner = nullptr;
-
-// The pieces of context work under way, innermost first.
-ContextUse* InnermostUse = nullptr;
-
-// One running OnGLDestroy handler, noting whether its control's context was deleted from
-// inside it. The runs form a stack, innermost first, kept right even when a handler throws.
+// One running OnGLDestroy handler, noting whether its control's context was deleted from inside
+// it. The runs form a stack, innermost first, kept right even when a handler throws.
 struct DestroyHandlerRun {
-  explicit DestroyHandlerRun(TDrevik* control) : Control(control), Outer(Innermost) {
-    Innermost = this;
+  explicit DestroyHandlerRun(TDrevik* control)
+      : Control(control), Outer(ControlProcess().InnermostDestroyRun) {
+    ControlProcess().InnermostDestroyRun = this;
   }
-  ~DestroyHandlerRun() { Innermost = Outer; }
+  ~DestroyHandlerRun() { ControlProcess().InnermostDestroyRun = Outer; }
   static DestroyHandlerRun* Of(const TDrevik* control) {
-    DestroyHandlerRun* run = Innermost;
+    DestroyHandlerRun* run = ControlProcess().InnermostDestroyRun;
     while (run && run->Control != control) run = run->Outer;
     return run;
   }
@@ -40,31 +23,46 @@ struct DestroyHandlerRun {
   TDrevik* const Control;
   bool Deleted = false;
   DestroyHandlerRun* const Outer;
-  static DestroyHandlerRun* Innermost;
 };
-DestroyHandlerRun* DestroyHandlerRun::Innermost = nullptr;
 
+namespace {
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
-
-// Whether the window of dc already has a pixel format, and another one than format. A window
-// without one, or with that very one, takes the format as it is.
-bool HoldsOtherPixelFormat(HDC dc, int format) {
-  int set = GetPixelFormat(dc);
-  return set && set != format;
-}
-
 }  // namespace
 
-void ReportToApplication(std::exception_ptr fault, const char* Handler) {
-  if (!fault || !Application) return;
+void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
+  if (!Fault || !Application) return;
   try {
-    std::rethrow_exception(fault);
+    std::rethrow_exception(Fault);
   } catch (const std::exception& e) {
     Application->HandleException(e);
   } catch (...) {
     Application->HandleException(Exception(AnsiString("Unknown exception in ") + Handler));
   }
+}
+
+bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args) {
+  if (FAlive.Alive()) FControl->GLError(ReportText(Id, Args));
+  return FAlive.Alive();
+}
+
+HDC TDrevik::TReporter::NewWindow() {
+  if (!FAlive.Alive()) return 0;
+  FControl->RecreateWnd();
+  return FAlive.Alive() ? FControl->GetGLCanvasHandle() : 0;
+}
+
+void TDrevik::FillRequest(CreationRequest& Request) const {
+  Request.Format.Flags = FGLFlags;
+  Request.Format.PixelType = FGLPixelType;
+  Request.Format.ColorBits = FGLColorBits;
+  Request.Format.DepthBits = FGLDepthBits;
+  Request.Format.Samples = FGLSamples;
+  Request.Context.MajorVersion = FGLMajorVersion;
+  Request.Context.MinorVersion = FGLMinorVersion;
+  Request.Context.Profile = FGLProfile;
+  Request.Context.Debug = FGLDebug;
+  Request.Context.Share = ShareGroupContext();
 }
 
 void TDrevik::GLHandleNeeded() {
@@ -74,57 +72,58 @@ void TDrevik::GLHandleNeeded() {
   if (!dc) return;
   // Every report below and the messages of the size change and of a new window may run a
   // handler that deletes this control; after each, nothing of it is touched when it is gone.
-  TLivenessGuard alive(this);
-
+  TReporter reports(this);
   if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;
-    GLError(FailureText[LoadFailure] + FGLICD);
+    reports.Report(ReportId::LoadFailed, {FGLICD});
     return;
   }
-
   // No context exists yet, so the resize messages of a 3dfx size set no viewport.
   ApplyScreenSize3dfx();
-  if (!alive.Alive()) return;
+  if (!reports.Alive()) return;
 
-  PIXELFORMATDESCRIPTOR pfd;
-  FillPixelFormat(pfd, FGLFlags, FGLPixelType, FGLColorBits, FGLDepthBits);
-  int format = ChooseFormat(dc, pfd);
-  if (!alive.Alive()) return;
-  if (format && HoldsOtherPixelFormat(dc, format)) {
-    // A window's pixel format is set once for its life: the new one goes on a new window. The
-    // choice there is the same, and a fall-back of it was reported already.
-    RecreateWnd();
-    if (!alive.Alive()) return;
-    dc = GetGLCanvasHandle();
-    if (!dc) return;
-    format = ChooseFormat(dc, pfd, false);
-  }
-  if (!format) {
-    GLError(FailureText[ChooseFailure]);
-    return;
-  }
-  if (!dvkSetPixelFormat(dc, format, &pfd)) {
-    GLError(FailureText[SetFailure]);
-    return;
-  }
-  HGLRC rc = CreateRenderingContext(dc);
-  if (!alive.Alive()) {
+  CreationRequest request;
+  FillRequest(request);
+  HGLRC rc = CreateContext(dc, request, reports);
+  if (!reports.Alive()) {
     if (rc) dvkDeleteContext(rc);
     return;
   }
+  if (!rc) return;
   FRC = rc;
-  if (!FRC) {
-    GLError(CreationFailureText(FailureText[CreateFailure]));
-    return;
-  }
   dvkMakeCurrent(dc, FRC);
-  CurrentContextOwner = this;
+  ControlProcess().CurrentContextOwner = this;
   if (ClearsWith(FColor)) ApplyClearColor();
   ApplyContextFeatures();
-  if (!alive.Alive()) return;
+  if (!reports.Alive()) return;
   EnterMode();
   CallHandler(this, FOnGLInit);
+}
+
+void TDrevik::ApplyContextFeatures() {
+  TReporter reports(this);
+  if (FSwapInterval >= 0) ApplySwapInterval(FSwapInterval, reports);
+  // The control itself is the debug output's user parameter, so each context's messages reach
+  // its own control.
+  if (reports.Alive() && FGLDebug) EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
+}
+
+void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
+                                          GLsizei length, const char* message, const void* user) {
+  auto* control = static_cast<TDrevik*>(const_cast<void*>(user));
+  if (!control || !control->FOnGLDebugMessage) return;
+  AnsiString text = !message     ? AnsiString()
+                    : length < 0 ? AnsiString(message)
+                                 : AnsiString(std::string(message, size_t(length)));
+  // The driver calls back through its own C frames, which no exception may unwind: the
+  // handler's exception is reported as one from a message handler, and the driver's call
+  // returns as usual.
+  try {
+    CallHandler(control, control->FOnGLDebugMessage, source, type, id, severity, text);
+  } catch (...) {
+    ReportToApplication(std::current_exception(), "OnGLDebugMessage");
+  }
 }
 
 // AcquireDriver and ReleaseDriver are the two halves of this control's hold on the driver: the
@@ -143,7 +142,28 @@ void TDrevik::ReleaseDriver() {
 
 void TDrevik::InvalidateGLHandle() {
   // The handler's exception reaches the caller only once the context is gone.
-  if (std::exception_ptr fault = ReleaseContext()) std::rethrow_exception(fault);
+  if (std::exception_ptr fault = GiveBack(hoContext)) std::rethrow_exception(fault);
+}
+
+std::exception_ptr TDrevik::GiveBack(unsigned What) {
+  TLivenessGuard alive(this);
+  // The desktop first, before any handler runs.
+  if (What & hoMouse) UnclipMouse();
+  std::exception_ptr fault = What & hoContext ? ReleaseContext() : nullptr;
+  // Deleted from inside its OnGLDestroy: its destructor gave back everything else.
+  if (!alive.Alive()) return fault;
+  // The mode normally ends with the context; one entered (EnterMode called directly) or a mouse
+  // confined without a context ends here, so no form's window procedure points at a control
+  // that is gone.
+  if ((What & hoFullScreen) && (FFormHandle || FMouseClipped)) ExitMode();
+  if (What & hoDriver) ReleaseDriver();
+  if ((What & hoDeviceContext) && FDC) {
+    // Should the window be gone without WM_DESTROY having dropped FDC, reading Handle would
+    // make a new window just to release a stale device context.
+    if (HandleAllocated()) ReleaseDC(Handle(), FDC);
+    FDC = 0;
+  }
+  return fault;
 }
 
 std::exception_ptr TDrevik::ReleaseContext() {
@@ -170,9 +190,10 @@ std::exception_ptr TDrevik::ReleaseContext() {
   ContextUse::Forget(this);
   // Inside a handler another control's context stays current when it is: the handler draws on
   // in it. Outside handlers none is current afterwards.
-  if (CurrentContextOwner == this || !RunningHandlers) {
+  ControlProcessState& process = ControlProcess();
+  if (process.CurrentContextOwner == this || !process.RunningHandlers) {
     dvkMakeCurrent(0, 0);
-    CurrentContextOwner = nullptr;
+    process.CurrentContextOwner = nullptr;
   }
   dvkDeleteContext(FRC);
   FRC = 0;
@@ -195,38 +216,38 @@ void TDrevik::ApplyClearColor() {
 }
 
 void RestoreCurrentContext() {
-  if (TDrevik* owner = CurrentContextOwner)
+  if (TDrevik* owner = ControlProcess().CurrentContextOwner)
     dvkMakeCurrent(owner->FDC, owner->FRC);
   else
     dvkMakeCurrent(0, 0);
 }
 
-ContextUse::ContextUse() : FPrevious(CurrentContextOwner), FOuter(InnermostUse) {
-  InnermostUse = this;
+ContextUse::ContextUse()
+    : FPrevious(ControlProcess().CurrentContextOwner), FOuter(ControlProcess().InnermostUse) {
+  ControlProcess().InnermostUse = this;
 }
 
 ContextUse::~ContextUse() {
-  InnermostUse = FOuter;
-  if (!RunningHandlers || CurrentContextOwner == FPrevious) return;
+  ControlProcessState& process = ControlProcess();
+  process.InnermostUse = FOuter;
+  if (!process.RunningHandlers || process.CurrentContextOwner == FPrevious) return;
   if (FPrevious || FPreviousGone) {
-    CurrentContextOwner = FPrevious;
+    process.CurrentContextOwner = FPrevious;
     RestoreCurrentContext();
   }
 }
 
 void ContextUse::Forget(const TDrevik* Control) {
-  for (ContextUse* use = InnermostUse; use; use = use->FOuter)
+  for (ContextUse* use = ControlProcess().InnermostUse; use; use = use->FOuter)
     if (use->FPrevious == Control) {
       use->FPrevious = nullptr;
       use->FPreviousGone = true;
     }
 }
 
-int RunningHandlers = 0;
-
 void TDrevik::MakeOwnContextCurrent() {
   // With one control its context stays current from creation on and no call is made.
-  if (CurrentContextOwner == this) return;
+  if (ControlProcess().CurrentContextOwner == this) return;
   dvkMakeCurrent(FDC, FRC);
-  CurrentContextOwner = this;
+  ControlProcess().CurrentContextOwner = this;
 }

@@ -1,14 +1,17 @@
 // Package-internal pieces of the TDrevik control shared by its source files: the pixel-format
-// descriptor built from the control's properties, and the form's window procedure of the
-// full-screen mode.
+// descriptor's builder, the running of the control's event handlers, the tracking of the current
+// context across controls, the report path and the full-screen mode's ways out.
 #ifndef DREVIK_CONTROL_CONTROL_H
 #define DREVIK_CONTROL_CONTROL_H
 
 #include "Drevik.h"
+#include "control/creation.h"
+#include "control/process.h"
+#include "control/reports.h"
 
-// Fills pfd for a creation attempt: every byte zero, then size, version, the flags of the
+// Fills Pfd for a creation attempt: every byte zero, then size, version, the flags of the
 // members of Flags, the pixel type and the low 8 bits of ColorBits and DepthBits.
-void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
+void FillPixelFormat(PIXELFORMATDESCRIPTOR& Pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits);
 
 // An entry of the bound driver beyond the 77 (its export, else its wglGetProcAddress with a
@@ -27,27 +30,43 @@ inline bool ClearsWith(TColor Color) { return Color != clNone; }
 // Application->HandleException, where the framework reports every exception from a message
 // handler; Handler names the event in the text of an exception of no standard type. Does nothing
 // for a null fault.
-void ReportToApplication(std::exception_ptr fault, const char* Handler = "OnGLDestroy");
+void ReportToApplication(std::exception_ptr Fault, const char* Handler = "OnGLDestroy");
 
 // Makes current again the context of the control whose context was current before a temporary
 // context of the package was (none: no context is current).
 void RestoreCurrentContext();
 
-// How many of the controls' event handlers are running, innermost and outer ones together.
-extern int RunningHandlers;
-
 // Calls one of the control's events with the control as Sender, counted as a running handler.
 // Returns false when the handler deleted the control: the caller touches it no more then.
 template <class Event, class... Args>
-bool CallHandler(TDrevik* Control, const Event& Handler, Args... args) {
+bool CallHandler(TDrevik* Control, const Event& Handler, Args... Arguments) {
   TLivenessGuard alive(Control);
-  ++RunningHandlers;
+  int& running = ControlProcess().RunningHandlers;
+  ++running;
   struct Done {
-    ~Done() { --RunningHandlers; }
-  } done;
-  Handler(Control, args...);
+    int& Running;
+    ~Done() { --Running; }
+  } done{running};
+  Handler(Control, Arguments...);
   return alive.Alive();
 }
+
+// The control's one report path: each report is a row of the table of control/reports.h, its
+// text handed to OnGLError through GLError. A creation reaches it as its host, which also makes
+// the control's window anew for a format the window at hand cannot take.
+class TDrevik::TReporter final : public CreationHost {
+ public:
+  explicit TReporter(TDrevik* Control) : FControl(Control), FAlive(Control) {}
+  bool Report(ReportId Id, std::initializer_list<AnsiString> Args = {}) override;
+  HDC NewWindow() override;
+  void RestoreCurrentContext() override { ::RestoreCurrentContext(); }
+  // Whether the control still exists after the reports so far.
+  bool Alive() const { return FAlive.Alive(); }
+
+ private:
+  TDrevik* FControl;
+  TLivenessGuard FAlive;
+};
 
 // One piece of work of a control in its own context (a paint, a resize, a setter, ReadFrame, the
 // context's release). A running handler goes on drawing in the context that was current when

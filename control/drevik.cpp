@@ -62,18 +62,8 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
 
 TDrevik::~TDrevik() {
   LeaveControls();
-  UnclipMouse();
   // An exception of OnGLDestroy cannot leave a destructor; it is reported once all is given back.
-  std::exception_ptr fault = ReleaseContext();
-  // A mode entered without a context (EnterMode called directly) would leave the form's
-  // window procedure pointing at a control that no longer exists.
-  if (FFormHandle) ExitMode();
-  ReleaseDriver();
-  // FDC is dropped on WM_DESTROY; should the window be gone without one, reading Handle
-  // would make a new window just to release a stale device context.
-  if (FDC && HandleAllocated()) ReleaseDC(Handle(), FDC);
-  FDC = 0;
-  ReportToApplication(fault);
+  ReportToApplication(GiveBack(hoEverything));
 }
 
 void TDrevik::CreateParams(TCreateParams& Params) {
@@ -89,26 +79,17 @@ void TDrevik::CreateParams(TCreateParams& Params) {
 void TDrevik::SetGLICD(AnsiString Value) {
   if (Value == FGLICD) return;
   TLivenessGuard alive(this);
-  std::exception_ptr fault = ReleaseContext();
-  // Deleted by its OnGLDestroy: the destructor gave the driver back.
-  if (!alive.Alive()) {
-    if (fault) std::rethrow_exception(fault);
-    return;
-  }
-  ReleaseDriver();
-  FGLICD = Value;
+  std::exception_ptr fault = GiveBack(hoContext | hoDriver);
+  // Deleted by its OnGLDestroy: nothing of it is left to store the value in.
+  if (alive.Alive()) FGLICD = Value;
   if (fault) std::rethrow_exception(fault);
 }
 
 void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (Value == FScreenSize3dfx) return;
   TLivenessGuard alive(this);
-  std::exception_ptr fault = ReleaseContext();
-  if (!alive.Alive()) {
-    if (fault) std::rethrow_exception(fault);
-    return;
-  }
-  FScreenSize3dfx = Value;
+  std::exception_ptr fault = GiveBack(hoContext);
+  if (alive.Alive()) FScreenSize3dfx = Value;
   if (fault) std::rethrow_exception(fault);
 }
 
@@ -116,6 +97,22 @@ void TDrevik::SetGLColorBits(const short Value) { SetContextProperty(FGLColorBit
 void TDrevik::SetGLDepthBits(const short Value) { SetContextProperty(FGLDepthBits, Value); }
 void TDrevik::SetGLFlags(const TGLFlags Value) { SetContextProperty(FGLFlags, Value); }
 void TDrevik::SetGLPixelType(const TGLPixelType Value) { SetContextProperty(FGLPixelType, Value); }
+void TDrevik::SetGLSamples(int Value) { SetContextProperty(FGLSamples, Value); }
+void TDrevik::SetGLMajorVersion(int Value) { SetContextProperty(FGLMajorVersion, Value); }
+void TDrevik::SetGLMinorVersion(int Value) { SetContextProperty(FGLMinorVersion, Value); }
+void TDrevik::SetGLProfile(TGLProfile Value) { SetContextProperty(FGLProfile, Value); }
+void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FGLDebug, Value); }
+
+void TDrevik::SetSwapInterval(int Value) {
+  if (Value == FSwapInterval) return;
+  FSwapInterval = Value;
+  if (FRC && FSwapInterval >= 0) {
+    ContextUse use;
+    MakeOwnContextCurrent();
+    TReporter reports(this);
+    ApplySwapInterval(FSwapInterval, reports);
+  }
+}
 
 void TDrevik::SetColor(const TColor Value) {
   if (Value == FColor) return;

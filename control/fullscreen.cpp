@@ -29,24 +29,15 @@ static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
 const char SubclassProp[] = "DrevikSubclass";
 const char OldWndProcProp[] = "DrevikOldWndProc";
 
-// Controls that hold a form subclassed or the mouse confined, so that LeaveFullScreenModes can
-// give everything back before the package's code, FormWndProc among it, goes away. Allocated
-// while not empty and never a static object, so that no destructor of this file runs before
-// the package's finalization has used it.
-std::vector<TDrevik*>* Engaged = nullptr;
-
+// Keeps the process's list of engaged controls (control/process.h) right, so that
+// LeaveFullScreenModes can give everything back before the package's code, FormWndProc among it,
+// goes away.
 void KeepTrack(TDrevik* Control, bool IsEngaged) {
-  if (IsEngaged) {
-    if (!Engaged) Engaged = new std::vector<TDrevik*>;
-    if (std::find(Engaged->begin(), Engaged->end(), Control) == Engaged->end())
-      Engaged->push_back(Control);
-  } else if (Engaged) {
-    Engaged->erase(std::remove(Engaged->begin(), Engaged->end(), Control), Engaged->end());
-    if (Engaged->empty()) {
-      delete Engaged;
-      Engaged = nullptr;
-    }
-  }
+  std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
+  bool listed = std::find(engaged.begin(), engaged.end(), Control) != engaged.end();
+  if (IsEngaged && !listed) engaged.push_back(Control);
+  if (!IsEngaged && listed)
+    engaged.erase(std::remove(engaged.begin(), engaged.end(), Control), engaged.end());
 }
 
 // Window procedures as SetWindowLongA and GetWindowLongA hold them.
@@ -216,19 +207,20 @@ void LeaveFullScreenModes() {
   // Unmapping the package while a form's window procedure is FormWndProc would crash the form
   // at its next message, and would leave the desktop confined. Last engaged, first given
   // back, so that each control restores the values that were in force when it took them.
-  // ExitMode takes each control off the list; the explicit removal keeps the loop finite
-  // should an event handler run by the size change confine the mouse again.
-  while (Engaged) {
-    TDrevik* control = Engaged->back();
-    control->ExitMode();
-    control->UnclipMouse();
+  // Leaving the mode takes each control off the list; the explicit removal keeps the loop
+  // finite should an event handler run by the size change confine the mouse again.
+  std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
+  while (!engaged.empty()) {
+    TDrevik* control = engaged.back();
+    control->GiveBack(TDrevik::hoMouse | TDrevik::hoFullScreen);
     KeepTrack(control, false);
   }
 }
 
 void FreeConfinedMice() {
-  if (!Engaged) return;
-  // UnclipMouse takes a control off the list that it walks; last confined, first given back.
-  std::vector<TDrevik*> controls(Engaged->rbegin(), Engaged->rend());
-  for (TDrevik* control : controls) control->UnclipMouse();
+  // Giving the mouse back takes a control off the list that it walks; last confined, first
+  // given back.
+  const std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
+  std::vector<TDrevik*> controls(engaged.rbegin(), engaged.rend());
+  for (TDrevik* control : controls) control->GiveBack(TDrevik::hoMouse);
 }

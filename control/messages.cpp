@@ -20,19 +20,11 @@ void TDrevik::WndProc(TMessage& Message) {
   TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_DESTROY: {
-      std::exception_ptr fault = ReleaseContext();
-      if (!alive.Alive()) {
-        ReportToApplication(fault);
-        return;
-      }
-      // The mode normally ends with the context; one entered or confined without a context
-      // ends with the window too.
-      if (FFormHandle || FMouseClipped) ExitMode();
-      if (FDC) ReleaseDC(Handle(), FDC);
-      FDC = 0;
+      std::exception_ptr fault = GiveBack(hoContext | hoFullScreen | hoDeviceContext);
       // The window goes whatever OnGLDestroy did; its exception is reported like any other
       // from a message handler.
       ReportToApplication(fault);
+      if (!alive.Alive()) return;
       break;
     }
     case WM_SIZE: {

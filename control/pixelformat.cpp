@@ -26,15 +26,15 @@ static_assert(sizeof(FlagBits) / sizeof(FlagBits[0]) == TGLFlags::High + 1, "one
 
 }  // namespace
 
-void FillPixelFormat(PIXELFORMATDESCRIPTOR& pfd, const TGLFlags& Flags, TGLPixelType PixelType,
+void FillPixelFormat(PIXELFORMATDESCRIPTOR& Pfd, const TGLFlags& Flags, TGLPixelType PixelType,
                      short ColorBits, short DepthBits) {
-  std::memset(&pfd, 0, sizeof pfd);
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
+  std::memset(&Pfd, 0, sizeof Pfd);
+  Pfd.nSize = sizeof Pfd;
+  Pfd.nVersion = 1;
   for (int flag = TGLFlags::Low; flag <= TGLFlags::High; flag++)
-    if (Flags.Contains(TGLFlag(flag))) pfd.dwFlags |= FlagBits[flag];
-  pfd.iPixelType = PixelType == pt_TYPE_RGBA ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
-  pfd.cColorBits = BYTE(ColorBits & 0xFF);
-  pfd.cDepthBits = BYTE(DepthBits & 0xFF);
-  pfd.iLayerType = PFD_MAIN_PLANE;
+    if (Flags.Contains(TGLFlag(flag))) Pfd.dwFlags |= FlagBits[flag];
+  Pfd.iPixelType = PixelType == pt_TYPE_RGBA ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
+  Pfd.cColorBits = BYTE(ColorBits & 0xFF);
+  Pfd.cDepthBits = BYTE(DepthBits & 0xFF);
+  Pfd.iLayerType = PFD_MAIN_PLANE;
 }

@@ -118,7 +118,7 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   if (bufferSize < size) return 0;
   auto readPixels = DriverEntry<ReadPixelsFn>("glReadPixels");
   if (!readPixels) {
-    GLError("ReadFrame: the driver has no glReadPixels");
+    TReporter(this).Report(ReportId::ReadFrameWithoutReadPixels);
     return 0;
   }
 

@@ -1,8 +1,8 @@
 // TDrevik's share groups: controls joined through ShareWith, directly or through others, form
 // one group, and a new context shares its objects (textures, buffers, display lists) with the
 // first existing context of its group, so the order in which the controls first paint does not
-// matter. The package keeps the list of live controls so that a control going away clears
-// every ShareWith that names it.
+// matter. The process's list of live controls (control/process.h) lets a control going away
+// clear every ShareWith that names it.
 #include "control/control.h"
 
 #include <algorithm>
@@ -10,17 +10,11 @@
 
 namespace {
 
-// Every TDrevik in the process, in the order they were made; all on the one window thread.
-std::vector<TDrevik*>& LiveControls() {
-  static std::vector<TDrevik*> controls;
-  return controls;
-}
+std::vector<TDrevik*>& LiveControls() { return ControlProcess().LiveControls; }
 
 bool Holds(const std::vector<const TDrevik*>& list, const TDrevik* control) {
   return std::find(list.begin(), list.end(), control) != list.end();
 }
-
-typedef BOOL(WINAPI* ShareListsFn)(HGLRC, HGLRC);
 
 }  // namespace
 
@@ -46,14 +40,6 @@ HGLRC TDrevik::ShareGroupContext() const {
   for (const TDrevik* other : LiveControls())
     if (other != this && other->FRC && Holds(group, other)) return other->FRC;
   return 0;
-}
-
-void TDrevik::ShareObjects(HGLRC existing, HGLRC created) {
-  auto shareLists = DriverEntry<ShareListsFn>("wglShareLists");
-  if (!shareLists || !shareLists(existing, created))
-    GLError(AnsiString("ShareWith: ") +
-            (shareLists ? "wglShareLists failed" : "the driver has no wglShareLists") +
-            "; this context's objects are its own");
 }
 
 void TDrevik::SetShareWith(TDrevik* Value) {

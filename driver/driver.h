@@ -73,6 +73,39 @@ extern int DriverIs3dfx;      // 1 when the last name that loaded contains "3dfx
 extern DriverEntryTableT DriverEntryTable;
 extern int DriverUseCount;  // controls holding the binding (see above)
 
+// Entries beyond the 77 that the control's context features use, each looked up through the
+// bound driver (its export, else its wglGetProcAddress) at most once per binding and kept with
+// the binding: the last UnloadDriver and a failed binding forget them. Each row: the entry and the
+// names tried for it, in order.
+#define DVK_EXTENSION_ENTRIES(X)                                         \
+  X(ChoosePixelFormatARB, "wglChoosePixelFormatARB", nullptr)            \
+  X(CreateContextAttribsARB, "wglCreateContextAttribsARB", nullptr)      \
+  X(SwapIntervalEXT, "wglSwapIntervalEXT", nullptr)                      \
+  X(ShareLists, "wglShareLists", nullptr)                                \
+  X(DebugMessageCallback, "glDebugMessageCallback", "glDebugMessageCallbackARB")
+#define DVK_EXTENSION_INDEX(entry, name, otherName) DriverExtension_##entry,
+enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensionCount };
+#undef DVK_EXTENSION_INDEX
+
+// What the binding knows of its extension entries. The wgl entries of the pixel-format stage are
+// needed before the control's window has a pixel format, and wglGetProcAddress answers only with
+// a context current: they are looked up with a temporary context of the driver, made at most
+// once per binding (Probe says whether it was, and whether it could be made).
+enum DriverProbe { ProbeNotMade, ProbeMade, ProbeFailed };
+struct DriverExtensionState {
+  FARPROC Entry[DriverExtensionCount];
+  bool LookedUp[DriverExtensionCount];
+  DriverProbe Probe;
+};
+extern DriverExtensionState DriverExtensions;  // all zero while Unbound
+// The extension entry, looked up at the first call of the binding; null when the driver lacks
+// it or none is bound. The first call needs a context of the driver current for entries that
+// only wglGetProcAddress knows.
+FARPROC DriverExtensionEntry(DriverExtension which);
+// Records the temporary context's outcome; a failed one leaves the entries of the pixel-format
+// stage known as missing, so that nothing looks them up without a context.
+void RecordProbe(DriverProbe outcome);
+
 // Binds the named driver DLL (a file name or path, exactly as the control holds it) for one
 // control. Returns the bound module, or null when it could not be bound: missing or unloadable
 // file, a required entry missing, or another driver already in use. Reports nothing.

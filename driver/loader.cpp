@@ -57,6 +57,7 @@ HMODULE DriverHandle = nullptr;
 int DriverIs3dfx = 0;
 DriverEntryTableT DriverEntryTable = DriverUnboundTable;  // constant: no code runs at load time
 int DriverUseCount = 0;
+DriverExtensionState DriverExtensions = {};
 
 namespace {
 
@@ -88,6 +89,8 @@ bool BindEntries(HMODULE module) {
 void UnbindEntries() {
   for (int i = 0; i < DriverEntryCount; i++)
     if (DriverEntryRequired[i]) DriverEntryTable.slot[i] = DriverUnboundTable.slot[i];
+  // The next binding looks its extension entries up again, with a temporary context of its own.
+  DriverExtensions = DriverExtensionState();
 }
 
 // The first control's load: exactly the calls of a lone control.

@@ -1,7 +1,8 @@
 // dvkGetProcAddress and dvkLoadProc: any entry point of the bound driver beyond the entries of the
 // table, looked up at the call, so the binding of the table and its required/optional rule stay
 // untouched. One look-up, two calling conventions: stdcall for the package's own style, plain C
-// for loader libraries.
+// for loader libraries. The extension entries of the control's features go through the same
+// look-up once per binding and are kept with it.
 #include <cstdint>
 
 #include "driver/driver.h"
@@ -28,6 +29,35 @@ PROC LookUp(const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+#define DVK_EXTENSION_NAMES(entry, name, otherName) {name, otherName},
+const struct {
+  const char* Name;
+  const char* OtherName;
+} ExtensionNames[DriverExtensionCount] = {DVK_EXTENSION_ENTRIES(DVK_EXTENSION_NAMES)};
+#undef DVK_EXTENSION_NAMES
+
+}  // namespace
+
+FARPROC DriverExtensionEntry(DriverExtension which) {
+  if (!DriverHandle) return nullptr;
+  if (!DriverExtensions.LookedUp[which]) {
+    PROC entry = LookUp(ExtensionNames[which].Name);
+    if (!entry && ExtensionNames[which].OtherName) entry = LookUp(ExtensionNames[which].OtherName);
+    DriverExtensions.Entry[which] = reinterpret_cast<FARPROC>(entry);
+    DriverExtensions.LookedUp[which] = true;
+  }
+  return DriverExtensions.Entry[which];
+}
+
+void RecordProbe(DriverProbe outcome) {
+  DriverExtensions.Probe = outcome;
+  if (outcome != ProbeFailed) return;
+  DriverExtensions.LookedUp[DriverExtension_ChoosePixelFormatARB] = true;
+  DriverExtensions.LookedUp[DriverExtension_CreateContextAttribsARB] = true;
+}
 
 PROC WINAPI dvkGetProcAddress(const char* name) { return LookUp(name); }
 

@@ -188,7 +188,7 @@ DREVIK_MATRIX_INLINE bool InvertRows(WorkingRows rows, double dst[16]) {
 
 // dst = inverse of a * b, with exactly the roundings of MatrixProduct4d then MatrixInverse4d.
 // Returns false, leaving dst untouched, where MatrixInverse4d would. Always inlined: called as a
-// function, it would store the inverse for its caller to load again, which costs a tenth.
+// function, it would store the inverse for its caller to load again.
 inline __attribute__((always_inline)) bool InverseOfProduct4d(const double a[16],
                                                               const double b[16], double dst[16]) {
   alignas(16) matrix_detail::WorkingRows rows;

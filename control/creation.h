@@ -1,0 +1,78 @@
+// Context creation from one request value: the control fills a CreationRequest once from its
+// properties (the pixel-format part and the context part), and CreateContext chooses the
+// format, sets it and creates the context from that request alone, reporting every fall-back and
+// failure through one sink. The plain path is ChoosePixelFormat, SetPixelFormat and
+// CreateContext, nothing else; the extensions (WGL_ARB_pixel_format with multisampling,
+// WGL_ARB_create_context) come in only where the request asks for what the plain path cannot
+// give. Also the features a new, current context is given: the swap interval and debug output.
+#ifndef DREVIK_CONTROL_CREATION_H
+#define DREVIK_CONTROL_CREATION_H
+
+#include "Drevik.h"
+#include "control/reports.h"
+
+// What the pixel format is chosen for.
+struct PixelFormatRequest {
+  TGLFlags Flags;
+  TGLPixelType PixelType = TDrevik::DefaultGLPixelType;
+  short ColorBits = TDrevik::DefaultGLColorBits;
+  short DepthBits = TDrevik::DefaultGLDepthBits;
+  // More than 0: a multisampled format through wglChoosePixelFormatARB.
+  int Samples = TDrevik::DefaultGLSamples;
+};
+
+// What the context is created with.
+struct ContextRequest {
+  // 0.0: the driver's plain context.
+  int MajorVersion = TDrevik::DefaultGLMajorVersion;
+  int MinorVersion = TDrevik::DefaultGLMinorVersion;
+  TGLProfile Profile = TDrevik::DefaultGLProfile;
+  bool Debug = TDrevik::DefaultGLDebug;
+  // An existing context whose objects the new one shares; 0: none.
+  HGLRC Share = 0;
+
+  bool AsksForVersion() const { return MajorVersion != 0 || MinorVersion != 0; }
+  // Whether the context goes through wglCreateContextAttribsARB.
+  bool NeedsAttributes() const { return AsksForVersion() || Debug; }
+};
+
+struct CreationRequest {
+  PixelFormatRequest Format;
+  ContextRequest Context;
+};
+
+// The requester's side of a creation: where reports go, and a new window for a format that the
+// window at hand cannot take.
+class CreationHost : public ReportSink {
+ public:
+  // The device context of the requester's new window, made because its window holds another
+  // pixel format (a window takes one for its life); 0 when there is none or the requester went
+  // away meanwhile.
+  virtual HDC NewWindow() = 0;
+  // Makes current again the context that was current before the creation's temporary one (none:
+  // no context is current).
+  virtual void RestoreCurrentContext() = 0;
+
+ protected:
+  ~CreationHost() = default;
+};
+
+// The pixel-format descriptor of the plain path for the request: every byte zero, then size,
+// version, the flags' bits, the pixel type and the low 8 bits of the sizes.
+PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format);
+
+// Chooses and sets the pixel format on DC (on a new window of the host where the window holds
+// another one; DC is then that window's) and creates a context there as the request asks, not
+// current. Null when creation failed or the host went away; a failure has been reported then.
+HGLRC CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host);
+
+// The swap interval of the current context, reported when it cannot be set.
+void ApplySwapInterval(int Interval, ReportSink& Reports);
+
+// Synchronous debug output of the current context, delivered to Callback with User; reported when
+// the driver has no callback entry.
+typedef void(WINAPI* DebugMessageProc)(GLenum, GLenum, GLuint, GLenum, GLsizei, const char*,
+                                       const void*);
+void EnableDebugOutput(DebugMessageProc Callback, const void* User, ReportSink& Reports);
+
+#endif  // DREVIK_CONTROL_CREATION_H
