@@ -31,14 +31,7 @@ const GLfloat ComponentScale = 0.00390625f;
 }  // namespace
 
 void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
-  if (!Fault || !Application) return;
-  try {
-    std::rethrow_exception(Fault);
-  } catch (const std::exception& e) {
-    Application->HandleException(e);
-  } catch (...) {
-    Application->HandleException(Exception(AnsiString("Unknown exception in ") + Handler));
-  }
+  if (Application) Application->HandleException(Fault, Handler);
 }
 
 bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args) {
