@@ -293,6 +293,12 @@ class DVK_API TDrevik : public TWinControl {
   static constexpr int DefaultGLMinorVersion = 0;
   static constexpr TGLProfile DefaultGLProfile = glpCompatibility;
   static constexpr bool DefaultGLDebug = false;
+  static constexpr short DefaultGLAlphaBits = 0;
+  static constexpr short DefaultGLStencilBits = 0;
+  static constexpr short DefaultGLAccumBits = 0;
+  static constexpr bool DefaultGLsRGB = false;
+  static constexpr bool DefaultGLForwardCompatible = false;
+  static constexpr bool DefaultGLRobust = false;
   /* The constructor's flags: double buffer, draw to window, support OpenGL. */
   static TGLFlags DefaultGLFlags();
 
@@ -330,6 +336,27 @@ class DVK_API TDrevik : public TWinControl {
   /* A debug context whose messages reach OnGLDebugMessage. */
   bool GLDebug() const { return FGLDebug; }
   void SetGLDebug(bool Value);
+  /* Alpha, stencil and accumulation bits of the pixel format (the descriptor's cAlphaBits,
+   * cStencilBits, cAccumBits; the matching attributes where the format is chosen through
+   * wglChoosePixelFormatARB); 0: none asked for. */
+  short GLAlphaBits() const { return FGLAlphaBits; }
+  void SetGLAlphaBits(short Value);
+  short GLStencilBits() const { return FGLStencilBits; }
+  void SetGLStencilBits(short Value);
+  short GLAccumBits() const { return FGLAccumBits; }
+  void SetGLAccumBits(short Value);
+  /* An sRGB-capable framebuffer (WGL_ARB_framebuffer_sRGB or WGL_EXT_framebuffer_sRGB); the
+   * application enables GL_FRAMEBUFFER_SRGB to write encoded values. */
+  bool GLsRGB() const { return FGLsRGB; }
+  void SetGLsRGB(bool Value);
+  /* A forward-compatible context (WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB). */
+  bool GLForwardCompatible() const { return FGLForwardCompatible; }
+  void SetGLForwardCompatible(bool Value);
+  /* A context that reports resets (WGL_ARB_create_context_robustness, lose context on reset):
+   * after a reset the lost context is released as a property change releases it (OnGLDestroy
+   * first), OnGLError says so, and the next paint creates a new one and fires OnGLInit. */
+  bool GLRobust() const { return FGLRobust; }
+  void SetGLRobust(bool Value);
   /* Another control whose share group this one joins: a context shares textures, buffers and
    * display lists with the first context of its group that exists when it is created. */
   TDrevik* ShareWith() const { return FShareWith; }
@@ -365,6 +392,11 @@ class DVK_API TDrevik : public TWinControl {
    * written; 0 when the control is off, bufferSize is too small or the call comes from the
    * OnGLPaint of a ReadFrame of this control (nothing written then). */
   int ReadFrame(void* rgba, int bufferSize);
+
+  /* Makes the control's context current, creating it first (OnGLInit included) when it has none
+   * and can have one, so that objects can be made outside the events; the control's other work
+   * keeps track of it. False when the control has no context and cannot make one. */
+  bool MakeCurrent();
 
   /* True exactly while the control holds a rendering context. */
   bool GetIsOn() const;
@@ -410,8 +442,11 @@ class DVK_API TDrevik : public TWinControl {
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
   /* One frame into the back buffer, as a paint renders it: own context current, the clear
-   * (unless the colour is clNone) and OnGLPaint; false when OnGLPaint deleted the control. */
+   * (unless the colour is clNone), OnGLPaint and, for a robust context, the reset status; false
+   * when a handler deleted the control. The context is gone afterwards when it was lost. */
   bool RenderFrame();
+  /* After a frame of a context that reports resets: a lost context is released and reported. */
+  bool ReleaseLostContext();
   /* InvalidateGLHandle's work, completed whatever OnGLDestroy does; returns the handler's
    * exception, if it threw one, for the caller to pass on. */
   std::exception_ptr ReleaseContext();
@@ -493,6 +528,14 @@ class DVK_API TDrevik : public TWinControl {
   bool FGLDebug = DefaultGLDebug;
   TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
+  short FGLAlphaBits = DefaultGLAlphaBits;
+  short FGLStencilBits = DefaultGLStencilBits;
+  short FGLAccumBits = DefaultGLAccumBits;
+  bool FGLsRGB = DefaultGLsRGB;
+  bool FGLForwardCompatible = DefaultGLForwardCompatible;
+  bool FGLRobust = DefaultGLRobust;
+  /* The context was made with lose-context-on-reset. */
+  bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
   bool FReadingFrame = false;
 };

@@ -50,11 +50,17 @@ void TDrevik::FillRequest(CreationRequest& Request) const {
   Request.Format.PixelType = FGLPixelType;
   Request.Format.ColorBits = FGLColorBits;
   Request.Format.DepthBits = FGLDepthBits;
+  Request.Format.AlphaBits = FGLAlphaBits;
+  Request.Format.StencilBits = FGLStencilBits;
+  Request.Format.AccumBits = FGLAccumBits;
   Request.Format.Samples = FGLSamples;
+  Request.Format.SRGB = FGLsRGB;
   Request.Context.MajorVersion = FGLMajorVersion;
   Request.Context.MinorVersion = FGLMinorVersion;
   Request.Context.Profile = FGLProfile;
   Request.Context.Debug = FGLDebug;
+  Request.Context.ForwardCompatible = FGLForwardCompatible;
+  Request.Context.Robust = FGLRobust;
   Request.Context.Share = ShareGroupContext();
 }
 
@@ -78,13 +84,14 @@ void TDrevik::GLHandleNeeded() {
 
   CreationRequest request;
   FillRequest(request);
-  HGLRC rc = CreateContext(dc, request, reports);
+  NewContext made = CreateContext(dc, request, reports);
   if (!reports.Alive()) {
-    if (rc) dvkDeleteContext(rc);
+    if (made.Handle) dvkDeleteContext(made.Handle);
     return;
   }
-  if (!rc) return;
-  FRC = rc;
+  if (!made.Handle) return;
+  FRC = made.Handle;
+  FReportsResets = made.ReportsResets;
   dvkMakeCurrent(dc, FRC);
   ControlProcess().CurrentContextOwner = this;
   if (ClearsWith(FColor)) ApplyClearColor();
@@ -92,6 +99,31 @@ void TDrevik::GLHandleNeeded() {
   if (!reports.Alive()) return;
   EnterMode();
   CallHandler(this, FOnGLInit);
+}
+
+bool TDrevik::MakeCurrent() {
+  // In the designer the control never has a context.
+  TComponent* root = Owner() ? Owner() : this;
+  if (root->ComponentState().Contains(csDesigning)) return false;
+  TLivenessGuard alive(this);
+  GLHandleNeeded();
+  if (!alive.Alive() || !FRC) return false;
+  MakeOwnContextCurrent();
+  return true;
+}
+
+bool TDrevik::ReleaseLostContext() {
+  if (!FReportsResets || !FRC) return true;
+  GLenum status = ResetStatus();
+  if (!status) return true;
+  TLivenessGuard alive(this);
+  // Released as a property change releases it: OnGLDestroy first, in the lost context.
+  std::exception_ptr fault = GiveBack(hoContext);
+  if (alive.Alive()) TReporter(this).Report(ReportId::ContextLost, {ResetStatusText(status)});
+  // The next paint makes the new context; one is asked for at once.
+  if (alive.Alive() && HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+  if (fault) std::rethrow_exception(fault);
+  return alive.Alive();
 }
 
 void TDrevik::ApplyContextFeatures() {
@@ -190,6 +222,7 @@ std::exception_ptr TDrevik::ReleaseContext() {
   }
   dvkDeleteContext(FRC);
   FRC = 0;
+  FReportsResets = false;
   ExitMode();
   return fault;
 }

@@ -1,10 +1,11 @@
 // The creation of a context from a CreationRequest, top to bottom: the plain pixel format, a
-// multisampled one where the request asks for samples, the format set on the window, then the
-// context, with the version, profile and debug flag asked for or plain, sharing where asked.
+// multisampled or sRGB-capable one where the request asks for it, the format set on the window,
+// then the context, with the version, profile and flags asked for or plain, sharing where asked.
 // The WGL extension entries come from the driver binding, which looks them up once; the first
 // creation of a binding that needs them makes a temporary window and context for that.
 #include "control/creation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -19,15 +20,31 @@ const int WGL_DRAW_TO_WINDOW_ARB = 0x2001, WGL_DRAW_TO_BITMAP_ARB = 0x2002,
           WGL_SUPPORT_OPENGL_ARB = 0x2010, WGL_DOUBLE_BUFFER_ARB = 0x2011, WGL_STEREO_ARB = 0x2012,
           WGL_PIXEL_TYPE_ARB = 0x2013, WGL_COLOR_BITS_ARB = 0x2014, WGL_RED_BITS_ARB = 0x2015,
           WGL_GREEN_BITS_ARB = 0x2017, WGL_BLUE_BITS_ARB = 0x2019, WGL_ALPHA_BITS_ARB = 0x201B,
-          WGL_DEPTH_BITS_ARB = 0x2022, WGL_STENCIL_BITS_ARB = 0x2023,
+          WGL_ACCUM_BITS_ARB = 0x201D, WGL_DEPTH_BITS_ARB = 0x2022, WGL_STENCIL_BITS_ARB = 0x2023,
           WGL_SWAP_EXCHANGE_ARB = 0x2028, WGL_SWAP_COPY_ARB = 0x2029, WGL_TYPE_RGBA_ARB = 0x202B,
           WGL_TYPE_COLORINDEX_ARB = 0x202C, WGL_SAMPLE_BUFFERS_ARB = 0x2041,
           WGL_SAMPLES_ARB = 0x2042;
+// WGL_ARB_framebuffer_sRGB and WGL_EXT_framebuffer_sRGB share the attribute.
+const int WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB = 0x20A9;
 // WGL_ARB_create_context, WGL_ARB_create_context_profile.
 const int WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091, WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092,
           WGL_CONTEXT_FLAGS_ARB = 0x2094, WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126,
-          WGL_CONTEXT_DEBUG_BIT_ARB = 0x0001, WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 0x0001,
+          WGL_CONTEXT_DEBUG_BIT_ARB = 0x0001, WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB = 0x0002,
+          WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 0x0001,
           WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB = 0x0002;
+// WGL_ARB_create_context_robustness.
+const int WGL_CONTEXT_ROBUST_ACCESS_BIT_ARB = 0x0004,
+          WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB = 0x8256,
+          WGL_LOSE_CONTEXT_ON_RESET_ARB = 0x8252;
+// The reset statuses of glGetGraphicsResetStatus.
+const struct {
+  GLenum Status;
+  const char* Name;
+} ResetStatuses[] = {
+    {0x8253, "GL_GUILTY_CONTEXT_RESET"},
+    {0x8254, "GL_INNOCENT_CONTEXT_RESET"},
+    {0x8255, "GL_UNKNOWN_CONTEXT_RESET"},
+};
 // KHR_debug.
 const GLenum GL_DEBUG_OUTPUT_SYNCHRONOUS = 0x8242, GL_DEBUG_OUTPUT = 0x92E0;
 
@@ -36,6 +53,8 @@ typedef HGLRC(WINAPI* CreateContextAttribsARBFn)(HDC, HGLRC, const int*);
 typedef BOOL(WINAPI* SwapIntervalEXTFn)(int);
 typedef BOOL(WINAPI* ShareListsFn)(HGLRC, HGLRC);
 typedef void(WINAPI* DebugMessageCallbackFn)(DebugMessageProc, const void*);
+typedef const char*(WINAPI* GetExtensionsStringARBFn)(HDC);
+typedef GLenum(WINAPI* GetGraphicsResetStatusFn)(void);
 
 template <typename Fn>
 Fn Extension(DriverExtension which) {
@@ -83,6 +102,8 @@ class Probe {
     if (!FRC) return;
     DriverExtensionEntry(DriverExtension_ChoosePixelFormatARB);
     DriverExtensionEntry(DriverExtension_CreateContextAttribsARB);
+    auto extensions = Extension<GetExtensionsStringARBFn>(DriverExtension_GetExtensionsStringARB);
+    RecordWglExtensions(extensions ? extensions(FDC) : nullptr);
   }
   ~Probe() {
     if (FRC) {
@@ -105,10 +126,11 @@ class Probe {
 };
 
 bool ProbeFailedForBinding() { return DriverExtensions.Probe == ProbeFailed; }
+bool Offers(DriverWglExtension extension) { return DriverExtensions.Offers[extension]; }
 
-// Whether the request needs an extension entry of the pixel-format stage.
+// Whether the request needs what the temporary context looks up.
 bool NeedsProbe(const CreationRequest& r) {
-  return r.Format.Samples > 0 || r.Context.NeedsAttributes();
+  return r.Format.NeedsAttributes() || r.Context.NeedsAttributes();
 }
 
 // The sample counts tried for a request: the count itself, then each power of two below it
@@ -122,10 +144,10 @@ std::vector<int> SampleCounts(int requested) {
   return counts;
 }
 
-// The ARB attributes of the format the plain path chose (as described), with samples.
-std::vector<int> MultisampleAttributes(const PixelFormatRequest& f,
-                                       const PIXELFORMATDESCRIPTOR& wanted,
-                                       const PIXELFORMATDESCRIPTOR& described, int samples) {
+// The ARB attributes of the format the plain path chose (as described), with samples (0: none)
+// and sRGB. The described sizes are minimums, raised to the request's own where it asks for more.
+std::vector<int> FormatAttributes(const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& wanted,
+                                  const PIXELFORMATDESCRIPTOR& described, int samples, bool srgb) {
   std::vector<int> a;
   for (const auto& flag : FlagAttributes)
     if (f.Flags.Contains(flag.Flag)) a.insert(a.end(), {flag.Attribute, TRUE});
@@ -137,56 +159,82 @@ std::vector<int> MultisampleAttributes(const PixelFormatRequest& f,
   a.insert(a.end(), {WGL_PIXEL_TYPE_ARB, rgba ? WGL_TYPE_RGBA_ARB : WGL_TYPE_COLORINDEX_ARB});
   // The described format's sizes where the driver described one, else the request's own.
   if (described.cColorBits && rgba) {
-    a.insert(a.end(),
-             {WGL_RED_BITS_ARB, described.cRedBits, WGL_GREEN_BITS_ARB, described.cGreenBits,
-              WGL_BLUE_BITS_ARB, described.cBlueBits, WGL_ALPHA_BITS_ARB, described.cAlphaBits});
+    a.insert(a.end(), {WGL_RED_BITS_ARB, described.cRedBits, WGL_GREEN_BITS_ARB,
+                       described.cGreenBits, WGL_BLUE_BITS_ARB, described.cBlueBits,
+                       WGL_ALPHA_BITS_ARB, std::max(described.cAlphaBits, wanted.cAlphaBits)});
   } else {
     a.insert(a.end(),
              {WGL_COLOR_BITS_ARB, described.cColorBits ? described.cColorBits : wanted.cColorBits});
+    if (wanted.cAlphaBits) a.insert(a.end(), {WGL_ALPHA_BITS_ARB, wanted.cAlphaBits});
   }
   a.insert(a.end(),
            {WGL_DEPTH_BITS_ARB, described.cColorBits ? described.cDepthBits : wanted.cDepthBits});
-  if (described.cStencilBits) a.insert(a.end(), {WGL_STENCIL_BITS_ARB, described.cStencilBits});
-  a.insert(a.end(), {WGL_SAMPLE_BUFFERS_ARB, 1, WGL_SAMPLES_ARB, samples, 0});
+  if (int stencil = std::max(described.cStencilBits, wanted.cStencilBits))
+    a.insert(a.end(), {WGL_STENCIL_BITS_ARB, stencil});
+  if (wanted.cAccumBits)
+    a.insert(a.end(), {WGL_ACCUM_BITS_ARB, std::max(described.cAccumBits, wanted.cAccumBits)});
+  if (samples > 0) a.insert(a.end(), {WGL_SAMPLE_BUFFERS_ARB, 1, WGL_SAMPLES_ARB, samples});
+  if (srgb) a.insert(a.end(), {WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB, TRUE});
+  a.push_back(0);
   return a;
 }
 
-// A multisampled format for the request, else plain; each fall-back reported when reports is
-// given. stopped is set when the receiver of a report went away.
-int ChooseMultisampled(HDC dc, const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& pfd,
-                       int plain, ReportSink* reports, bool& stopped) {
+// The format through wglChoosePixelFormatARB for samples and sRGB, else plain; each fall-back
+// reported when reports is given. stopped is set when the receiver of a report went away.
+int ChooseWithAttributes(HDC dc, const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& pfd,
+                         int plain, ReportSink* reports, bool& stopped) {
   AnsiString asked = IntToStr(f.Samples);
   auto fellBack = [&](ReportId id, std::initializer_list<AnsiString> args) {
-    if (reports && !reports->Report(id, args)) stopped = true;
+    if (reports && !stopped && !reports->Report(id, args)) stopped = true;
     return plain;
   };
-  if (ProbeFailedForBinding()) return fellBack(ReportId::SamplesWithoutProbe, {asked});
+  bool multisampled = f.Samples > 0, srgb = f.SRGB;
+  if (ProbeFailedForBinding()) {
+    if (srgb) fellBack(ReportId::SRGBWithoutProbe, {});
+    return multisampled ? fellBack(ReportId::SamplesWithoutProbe, {asked}) : plain;
+  }
   auto choose = Extension<ChoosePixelFormatARBFn>(DriverExtension_ChoosePixelFormatARB);
+  if (srgb && (!choose || !Offers(DriverWgl_FramebufferSRGB))) {
+    fellBack(ReportId::SRGBUnavailable, {});
+    srgb = false;
+  }
+  if (!srgb && !multisampled) return plain;
   if (!choose) return fellBack(ReportId::SamplesWithoutChoice, {asked});
   PIXELFORMATDESCRIPTOR described = {};
   if (!dvkDescribePixelFormat(dc, plain, sizeof described, &described))
     described = PIXELFORMATDESCRIPTOR();
-  for (int samples : SampleCounts(f.Samples)) {
-    std::vector<int> attributes = MultisampleAttributes(f, pfd, described, samples);
-    int format = 0;
-    UINT found = 0;
-    if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
-      if (samples != f.Samples) fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
-      return format;
+  // The first format of the counts tried, with sRGB or without.
+  auto search = [&](bool withSRGB) {
+    for (int samples : multisampled ? SampleCounts(f.Samples) : std::vector<int>{0}) {
+      std::vector<int> attributes = FormatAttributes(f, pfd, described, samples, withSRGB);
+      int format = 0;
+      UINT found = 0;
+      if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
+        if (samples != f.Samples && multisampled)
+          fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
+        return format;
+      }
     }
+    return 0;
+  };
+  if (srgb) {
+    if (int format = search(true)) return format;
+    fellBack(ReportId::SRGBNone, {});
+    if (!multisampled) return plain;
   }
+  if (int format = search(false)) return format;
   return fellBack(ReportId::SamplesNone, {asked});
 }
 
-// The pixel format for the request on dc: the plain choice, or a multisampled one; fall-backs
-// are reported when report is set.
+// The pixel format for the request on dc: the plain choice, or one through
+// wglChoosePixelFormatARB; fall-backs are reported when report is set.
 int ChooseFormat(HDC dc, const CreationRequest& r, const PIXELFORMATDESCRIPTOR& pfd,
                  CreationHost& host, bool report, bool& stopped) {
   int plain = dvkChoosePixelFormat(dc, &pfd);
   if (!plain || !NeedsProbe(r)) return plain;
   Probe probe(plain, pfd, host);
-  if (r.Format.Samples <= 0) return plain;
-  return ChooseMultisampled(dc, r.Format, pfd, plain, report ? &host : nullptr, stopped);
+  if (!r.Format.NeedsAttributes()) return plain;
+  return ChooseWithAttributes(dc, r.Format, pfd, plain, report ? &host : nullptr, stopped);
 }
 
 // Whether the window of dc already has a pixel format, and another one than format. A window
@@ -210,7 +258,12 @@ std::vector<int> ContextAttributes(const ContextRequest& c) {
                        c.Profile == glpCore ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
                                             : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB});
   }
-  if (c.Debug) a.insert(a.end(), {WGL_CONTEXT_FLAGS_ARB, WGL_CONTEXT_DEBUG_BIT_ARB});
+  int flags = (c.Debug ? WGL_CONTEXT_DEBUG_BIT_ARB : 0) |
+              (c.ForwardCompatible ? WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB : 0) |
+              (c.Robust ? WGL_CONTEXT_ROBUST_ACCESS_BIT_ARB : 0);
+  if (flags) a.insert(a.end(), {WGL_CONTEXT_FLAGS_ARB, flags});
+  if (c.Robust)
+    a.insert(a.end(), {WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB, WGL_LOSE_CONTEXT_ON_RESET_ARB});
   a.push_back(0);
   return a;
 }
@@ -230,15 +283,25 @@ HGLRC CreatePlainContext(HDC dc, HGLRC share, ReportSink& reports) {
   return rc;
 }
 
-// The context for the request on dc, whose pixel format is set. Null when none could be had
+// The context for the request on dc, whose pixel format is set. No handle when none could be had
 // (reported) or the receiver of a report went away.
-HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& host) {
+NewContext CreateRequestedContext(HDC dc, ContextRequest c, CreationHost& host) {
+  NewContext made;
+  if (c.Robust && !Offers(DriverWgl_CreateContextRobustness)) {
+    // A context of the version asked for all the same, one that reports no resets.
+    if (!host.Report(ProbeFailedForBinding() ? ReportId::RobustWithoutProbe
+                                             : ReportId::RobustUnavailable))
+      return made;
+    c.Robust = false;
+  }
   if (c.NeedsAttributes()) {
     auto createAttribs =
         Extension<CreateContextAttribsARBFn>(DriverExtension_CreateContextAttribsARB);
     if (createAttribs) {
       std::vector<int> attributes = ContextAttributes(c);
-      if (HGLRC rc = createAttribs(dc, c.Share, attributes.data())) return rc;
+      made.Handle = createAttribs(dc, c.Share, attributes.data());
+      made.ReportsResets = made.Handle && c.Robust;
+      if (made.Handle) return made;
     }
     if (c.AsksForVersion()) {
       // Without the entry the version cannot be had; with it, the driver refused.
@@ -246,13 +309,19 @@ HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& host
                          : c.Debug                   ? ReportId::VersionWithDebugUnavailable
                                                      : ReportId::VersionUnavailable;
       host.Report(failure, {VersionText(c)});
-      return 0;
+      return made;
     }
-    ReportId notice =
-        ProbeFailedForBinding() ? ReportId::DebugWithoutProbe : ReportId::DebugWithoutContext;
-    if (!host.Report(notice)) return 0;
+    // Each flag that a plain context goes without, told once.
+    bool withoutProbe = ProbeFailedForBinding();
+    if (c.Debug && !host.Report(withoutProbe ? ReportId::DebugWithoutProbe
+                                             : ReportId::DebugWithoutContext))
+      return made;
+    if (c.ForwardCompatible && !host.Report(ReportId::ForwardCompatibleWithoutContext))
+      return made;
+    if (c.Robust && !host.Report(ReportId::RobustUnavailable)) return made;
   }
-  return CreatePlainContext(dc, c.Share, host);
+  made.Handle = CreatePlainContext(dc, c.Share, host);
+  return made;
 }
 
 }  // namespace
@@ -260,30 +329,44 @@ HGLRC CreateRequestedContext(HDC dc, const ContextRequest& c, CreationHost& host
 PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format) {
   PIXELFORMATDESCRIPTOR pfd;
   FillPixelFormat(pfd, Format.Flags, Format.PixelType, Format.ColorBits, Format.DepthBits);
+  pfd.cAlphaBits = BYTE(Format.AlphaBits & 0xFF);
+  pfd.cAccumBits = BYTE(Format.AccumBits & 0xFF);
+  pfd.cStencilBits = BYTE(Format.StencilBits & 0xFF);
   return pfd;
 }
 
-HGLRC CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host) {
+NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host) {
   PIXELFORMATDESCRIPTOR pfd = Descriptor(Request.Format);
   bool stopped = false;
   int format = ChooseFormat(DC, Request, pfd, Host, true, stopped);
-  if (stopped) return 0;
+  if (stopped) return NewContext();
   if (format && HoldsOtherPixelFormat(DC, format)) {
     // A window's pixel format is set once for its life: the new one goes on a new window. The
     // choice there is the same, and a fall-back of it was reported already.
     DC = Host.NewWindow();
-    if (!DC) return 0;
+    if (!DC) return NewContext();
     format = ChooseFormat(DC, Request, pfd, Host, false, stopped);
   }
   if (!format) {
     Host.Report(ReportId::ChooseFailed);
-    return 0;
+    return NewContext();
   }
   if (!dvkSetPixelFormat(DC, format, &pfd)) {
     Host.Report(ReportId::SetFailed);
-    return 0;
+    return NewContext();
   }
   return CreateRequestedContext(DC, Request.Context, Host);
+}
+
+GLenum ResetStatus() {
+  auto status = Extension<GetGraphicsResetStatusFn>(DriverExtension_GetGraphicsResetStatus);
+  return status ? status() : 0;
+}
+
+AnsiString ResetStatusText(GLenum Status) {
+  for (const auto& s : ResetStatuses)
+    if (s.Status == Status) return s.Name;
+  return "reset status " + IntToStr(Status);
 }
 
 void ApplySwapInterval(int Interval, ReportSink& Reports) {

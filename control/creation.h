@@ -17,8 +17,16 @@ struct PixelFormatRequest {
   TGLPixelType PixelType = TDrevik::DefaultGLPixelType;
   short ColorBits = TDrevik::DefaultGLColorBits;
   short DepthBits = TDrevik::DefaultGLDepthBits;
+  short AlphaBits = TDrevik::DefaultGLAlphaBits;
+  short StencilBits = TDrevik::DefaultGLStencilBits;
+  short AccumBits = TDrevik::DefaultGLAccumBits;
   // More than 0: a multisampled format through wglChoosePixelFormatARB.
   int Samples = TDrevik::DefaultGLSamples;
+  // An sRGB-capable format through wglChoosePixelFormatARB.
+  bool SRGB = TDrevik::DefaultGLsRGB;
+
+  // Whether the format is chosen through wglChoosePixelFormatARB.
+  bool NeedsAttributes() const { return Samples > 0 || SRGB; }
 };
 
 // What the context is created with.
@@ -28,12 +36,15 @@ struct ContextRequest {
   int MinorVersion = TDrevik::DefaultGLMinorVersion;
   TGLProfile Profile = TDrevik::DefaultGLProfile;
   bool Debug = TDrevik::DefaultGLDebug;
+  bool ForwardCompatible = TDrevik::DefaultGLForwardCompatible;
+  // A context that reports a reset and is lost by it (WGL_ARB_create_context_robustness).
+  bool Robust = TDrevik::DefaultGLRobust;
   // An existing context whose objects the new one shares; 0: none.
   HGLRC Share = 0;
 
   bool AsksForVersion() const { return MajorVersion != 0 || MinorVersion != 0; }
   // Whether the context goes through wglCreateContextAttribsARB.
-  bool NeedsAttributes() const { return AsksForVersion() || Debug; }
+  bool NeedsAttributes() const { return AsksForVersion() || Debug || ForwardCompatible || Robust; }
 };
 
 struct CreationRequest {
@@ -61,10 +72,23 @@ class CreationHost : public ReportSink {
 // version, the flags' bits, the pixel type and the low 8 bits of the sizes.
 PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format);
 
+// A context made by CreateContext.
+struct NewContext {
+  HGLRC Handle = 0;
+  // Made with lose-context-on-reset: its reset status is worth asking after each frame.
+  bool ReportsResets = false;
+};
+
 // Chooses and sets the pixel format on DC (on a new window of the host where the window holds
 // another one; DC is then that window's) and creates a context there as the request asks, not
-// current. Null when creation failed or the host went away; a failure has been reported then.
-HGLRC CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host);
+// current. No handle when creation failed or the host went away; a failure has been reported.
+NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host);
+
+// The reset status of the current context (GL_NO_ERROR, 0, when it was not reset or the driver
+// cannot tell).
+GLenum ResetStatus();
+// The status as a report names it: "GL_GUILTY_CONTEXT_RESET".
+AnsiString ResetStatusText(GLenum Status);
 
 // The swap interval of the current context, reported when it cannot be set.
 void ApplySwapInterval(int Interval, ReportSink& Reports);

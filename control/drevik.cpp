@@ -25,6 +25,13 @@ VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(GLMinorVersion, GLMinorVersion, SetGLMinorVersion, DefaultGLMinorVersion)
   VCL_PROP_DEFAULT(GLProfile, GLProfile, SetGLProfile, DefaultGLProfile)
   VCL_PROP_DEFAULT(GLDebug, GLDebug, SetGLDebug, DefaultGLDebug)
+  VCL_PROP_DEFAULT(GLAlphaBits, GLAlphaBits, SetGLAlphaBits, DefaultGLAlphaBits)
+  VCL_PROP_DEFAULT(GLStencilBits, GLStencilBits, SetGLStencilBits, DefaultGLStencilBits)
+  VCL_PROP_DEFAULT(GLAccumBits, GLAccumBits, SetGLAccumBits, DefaultGLAccumBits)
+  VCL_PROP_DEFAULT(GLsRGB, GLsRGB, SetGLsRGB, DefaultGLsRGB)
+  VCL_PROP_DEFAULT(GLForwardCompatible, GLForwardCompatible, SetGLForwardCompatible,
+                   DefaultGLForwardCompatible)
+  VCL_PROP_DEFAULT(GLRobust, GLRobust, SetGLRobust, DefaultGLRobust)
   VCL_PROP(ShareWith, ShareWith, SetShareWith)
   VCL_PROP(OnGLDebugMessage, OnGLDebugMessage, SetOnGLDebugMessage)
   VCL_PROP(GLICD, GLICD, SetGLICD)
@@ -102,6 +109,12 @@ void TDrevik::SetGLMajorVersion(int Value) { SetContextProperty(FGLMajorVersion,
 void TDrevik::SetGLMinorVersion(int Value) { SetContextProperty(FGLMinorVersion, Value); }
 void TDrevik::SetGLProfile(TGLProfile Value) { SetContextProperty(FGLProfile, Value); }
 void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FGLDebug, Value); }
+void TDrevik::SetGLAlphaBits(short Value) { SetContextProperty(FGLAlphaBits, Value); }
+void TDrevik::SetGLStencilBits(short Value) { SetContextProperty(FGLStencilBits, Value); }
+void TDrevik::SetGLAccumBits(short Value) { SetContextProperty(FGLAccumBits, Value); }
+void TDrevik::SetGLsRGB(bool Value) { SetContextProperty(FGLsRGB, Value); }
+void TDrevik::SetGLForwardCompatible(bool Value) { SetContextProperty(FGLForwardCompatible, Value); }
+void TDrevik::SetGLRobust(bool Value) { SetContextProperty(FGLRobust, Value); }
 
 void TDrevik::SetSwapInterval(int Value) {
   if (Value == FSwapInterval) return;

@@ -49,7 +49,8 @@ void TDrevik::WndProc(TMessage& Message) {
       if (!alive.Alive()) return;
       if (FRC) {
         if (!RenderFrame()) return;
-        dvkSwapBuffers(GetGLCanvasHandle());
+        // A lost context shows no frame.
+        if (FRC) dvkSwapBuffers(GetGLCanvasHandle());
       }
       // A paint that changed the window's size (the 3dfx size applied on the first one) left the
       // whole window invalid: it is validated as the default handling's paint would, so that
@@ -66,5 +67,6 @@ void TDrevik::WndProc(TMessage& Message) {
 bool TDrevik::RenderFrame() {
   MakeOwnContextCurrent();
   if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
-  return CallHandler(this, FOnGLPaint);
+  if (!CallHandler(this, FOnGLPaint)) return false;
+  return ReleaseLostContext();
 }

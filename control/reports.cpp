@@ -36,6 +36,26 @@ const ReportRow Rows[] = {
      "wglCreateContextAttribsARB; a plain context is used"},
     {ReportId::DebugWithoutCallback, Notice,
      "GLDebug: the driver has no glDebugMessageCallback; no debug messages arrive"},
+    {ReportId::ForwardCompatibleWithoutContext, Notice,
+     "GLForwardCompatible: the driver gives no forward-compatible context "
+     "(WGL_ARB_create_context); a plain context is used"},
+    {ReportId::SRGBUnavailable, Notice,
+     "GLsRGB: the driver offers no sRGB framebuffer (WGL_ARB_framebuffer_sRGB, "
+     "WGL_EXT_framebuffer_sRGB); the format without sRGB is used"},
+    {ReportId::SRGBNone, Notice,
+     "GLsRGB: no sRGB-capable pixel format; the format without sRGB is used"},
+    {ReportId::SRGBWithoutProbe, Notice,
+     "GLsRGB: no temporary context of the driver could be made to look up "
+     "wglChoosePixelFormatARB; the format without sRGB is used"},
+    {ReportId::RobustUnavailable, Notice,
+     "GLRobust: the driver has no WGL_ARB_create_context_robustness; the context reports no "
+     "resets"},
+    {ReportId::RobustWithoutProbe, Notice,
+     "GLRobust: no temporary context of the driver could be made to look up its extensions; the "
+     "context reports no resets"},
+    // %1: the reset status, "GL_GUILTY_CONTEXT_RESET" and the like.
+    {ReportId::ContextLost, Notice,
+     "GLRobust: the context was lost (%1); a new one is made at the next paint"},
     // %1: SwapInterval.
     {ReportId::SwapIntervalMissing, Notice,
      "SwapInterval %1: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},

@@ -82,7 +82,9 @@ extern int DriverUseCount;  // controls holding the binding (see above)
   X(CreateContextAttribsARB, "wglCreateContextAttribsARB", nullptr)      \
   X(SwapIntervalEXT, "wglSwapIntervalEXT", nullptr)                      \
   X(ShareLists, "wglShareLists", nullptr)                                \
-  X(DebugMessageCallback, "glDebugMessageCallback", "glDebugMessageCallbackARB")
+  X(DebugMessageCallback, "glDebugMessageCallback", "glDebugMessageCallbackARB") \
+  X(GetExtensionsStringARB, "wglGetExtensionsStringARB", nullptr)        \
+  X(GetGraphicsResetStatus, "glGetGraphicsResetStatus", "glGetGraphicsResetStatusARB")
 #define DVK_EXTENSION_INDEX(entry, name, otherName) DriverExtension_##entry,
 enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensionCount };
 #undef DVK_EXTENSION_INDEX
@@ -92,10 +94,19 @@ enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensio
 // a context current: they are looked up with a temporary context of the driver, made at most
 // once per binding (Probe says whether it was, and whether it could be made).
 enum DriverProbe { ProbeNotMade, ProbeMade, ProbeFailed };
+// The WGL extensions that change what a creation may ask for, as wglGetExtensionsStringARB names
+// them (either name of a row will do); read with the temporary context.
+#define DVK_WGL_EXTENSIONS(X)                                               \
+  X(FramebufferSRGB, "WGL_ARB_framebuffer_sRGB", "WGL_EXT_framebuffer_sRGB") \
+  X(CreateContextRobustness, "WGL_ARB_create_context_robustness", nullptr)
+#define DVK_WGL_EXTENSION_INDEX(extension, name, otherName) DriverWgl_##extension,
+enum DriverWglExtension { DVK_WGL_EXTENSIONS(DVK_WGL_EXTENSION_INDEX) DriverWglExtensionCount };
+#undef DVK_WGL_EXTENSION_INDEX
 struct DriverExtensionState {
   FARPROC Entry[DriverExtensionCount];
   bool LookedUp[DriverExtensionCount];
   DriverProbe Probe;
+  bool Offers[DriverWglExtensionCount];
 };
 extern DriverExtensionState DriverExtensions;  // all zero while Unbound
 // The extension entry, looked up at the first call of the binding; null when the driver lacks
@@ -105,6 +116,8 @@ FARPROC DriverExtensionEntry(DriverExtension which);
 // Records the temporary context's outcome; a failed one leaves the entries of the pixel-format
 // stage known as missing, so that nothing looks them up without a context.
 void RecordProbe(DriverProbe outcome);
+// Records which of DVK_WGL_EXTENSIONS the space-separated list names (null: none).
+void RecordWglExtensions(const char* list);
 
 // Binds the named driver DLL (a file name or path, exactly as the control holds it) for one
 // control. Returns the bound module, or null when it could not be bound: missing or unloadable

@@ -4,6 +4,7 @@
 // for loader libraries. The extension entries of the control's features go through the same
 // look-up once per binding and are kept with it.
 #include <cstdint>
+#include <cstring>
 
 #include "driver/driver.h"
 
@@ -50,6 +51,34 @@ FARPROC DriverExtensionEntry(DriverExtension which) {
     DriverExtensions.LookedUp[which] = true;
   }
   return DriverExtensions.Entry[which];
+}
+
+namespace {
+
+#define DVK_WGL_EXTENSION_NAMES(extension, name, otherName) {name, otherName},
+const struct {
+  const char* Name;
+  const char* OtherName;
+} WglExtensionNames[DriverWglExtensionCount] = {DVK_WGL_EXTENSIONS(DVK_WGL_EXTENSION_NAMES)};
+#undef DVK_WGL_EXTENSION_NAMES
+
+// Whether the space-separated list holds name as a whole word.
+bool Names(const char* list, const char* name) {
+  if (!list || !name) return false;
+  size_t length = std::strlen(name);
+  for (const char* at = list; (at = std::strstr(at, name)) != nullptr; at += length) {
+    bool starts = at == list || at[-1] == ' ';
+    bool ends = at[length] == 0 || at[length] == ' ';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void RecordWglExtensions(const char* list) {
+  for (int i = 0; i < DriverWglExtensionCount; ++i)
+    DriverExtensions.Offers[i] =
+        Names(list, WglExtensionNames[i].Name) || Names(list, WglExtensionNames[i].OtherName);
 }
 
 void RecordProbe(DriverProbe outcome) {

@@ -6,7 +6,8 @@
  * "wglGetProcAddress"; -DRECGL_EXTENSIONS adds the extension entries of REC_EXTENSIONS (recorded
  * like the 77, in slots after them); -DRECGL_NOOP gives entries that only answer, recording
  * nothing, as a peer for timing the call path; -DRECGL_REFUSES_LOAD gives a driver whose DllMain
- * refuses to attach, so its export table is complete but loading it fails. */
+ * refuses to attach, so its export table is complete but loading it fails; -DRECGL_ROBUST names
+ * WGL_ARB_create_context_robustness instead of the sRGB extension in its WGL extension list. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,7 +50,9 @@
   X(EXT, BOOL, wgl, SwapIntervalEXT, (int interval), (interval)) \
   X(EXT, BOOL, wgl, ShareLists, (HGLRC existing, HGLRC created), (existing, created)) \
   X(EXT, void, gl, ReadPixels, (GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels), (x, y, width, height, format, type, pixels)) \
-  X(EXT, void, gl, DebugMessageCallback, (const void* callback, const void* user), (callback, user))
+  X(EXT, void, gl, DebugMessageCallback, (const void* callback, const void* user), (callback, user)) \
+  X(EXT, const char*, wgl, GetExtensionsStringARB, (HDC dc), (dc)) \
+  X(EXT, GLenum, gl, GetGraphicsResetStatusARB, (void), ())
 /* clang-format on */
 
 #define REC_SLOT_ENUM(kind, result, prefix, name, params, args) REC_SLOT_##prefix##name,
@@ -351,6 +354,32 @@ REC_EXT_LINKAGE void WINAPI glDebugMessageCallback(const void* callback, const v
   REC_EXT_BEGIN(gl, DebugMessageCallback, (callback, user))
   (void)answer;
   rec_end(c, 0);
+}
+
+/* The WGL extensions this variant names. */
+#ifdef RECGL_ROBUST
+#define REC_WGL_EXTENSIONS                                                                  \
+  "WGL_ARB_extensions_string WGL_ARB_pixel_format WGL_ARB_multisample WGL_ARB_create_context " \
+  "WGL_ARB_create_context_profile WGL_ARB_create_context_robustness WGL_EXT_swap_control"
+#else
+#define REC_WGL_EXTENSIONS                                                                  \
+  "WGL_ARB_extensions_string WGL_ARB_pixel_format WGL_ARB_multisample WGL_ARB_create_context " \
+  "WGL_ARB_create_context_profile WGL_ARB_framebuffer_sRGB WGL_EXT_swap_control"
+#endif
+
+REC_EXT_LINKAGE const char* WINAPI wglGetExtensionsStringARB(HDC dc) {
+  REC_EXT_BEGIN(wgl, GetExtensionsStringARB, (dc))
+  (void)answer;
+  rec_end(c, (uintptr_t)REC_WGL_EXTENSIONS);
+  return REC_WGL_EXTENSIONS;
+}
+
+/* Reports the answer the test set once, as a driver reports a reset, then GL_NO_ERROR again. */
+REC_EXT_LINKAGE GLenum WINAPI glGetGraphicsResetStatusARB(void) {
+  REC_EXT_BEGIN(gl, GetGraphicsResetStatusARB, ())
+  rec_results[REC_SLOT_glGetGraphicsResetStatusARB] = 0;
+  rec_end(c, answer);
+  return (GLenum)answer;
 }
 
 #ifdef RECGL_PROC_ADDRESS

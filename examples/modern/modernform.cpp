@@ -1,5 +1,6 @@
 // The modern example's form: the context's properties, glad's loading in OnGLInit, the shader
-// program, the vertex array and buffer, and the projection set in OnGLInit and OnResize.
+// program, the vertex array and buffer, the projection set in OnGLInit and OnResize, the outline
+// through the stencil buffer and the sRGB encoding.
 #include "modernform.h"
 
 VCL_DEFINE_CLASS(TModernForm)
@@ -48,6 +49,7 @@ void AppendSquare(GLfloat* out, const Square& s) {
 
 const GLfloat TModernForm::NearColour[3] = {1.0f, 0.5f, 0.0f};
 const GLfloat TModernForm::FarColour[3] = {0.0f, 0.5f, 1.0f};
+const GLfloat TModernForm::OutlineColour[3] = {1.0f, 1.0f, 1.0f};
 
 TModernForm::TModernForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Modern OpenGL, Drevik");
@@ -60,10 +62,8 @@ TModernForm::TModernForm(TComponent* AOwner) : TForm(AOwner) {
   FGL->SetGLMajorVersion(3);
   FGL->SetGLMinorVersion(3);
   FGL->SetGLProfile(glpCore);
-  // TODO(stencil): ask for a stencil buffer here once the control has a GLStencilBits property
-  // (FGL->SetGLStencilBits(8)); Paint marks where the outline drawn through it goes.
-  // TODO(sRGB): ask for an sRGB-capable format here once the control has a GLsRGB property
-  // (FGL->SetGLsRGB(true)); Init marks where the encoding is switched on.
+  FGL->SetGLStencilBits(8);  // the outline round the near square is drawn through it
+  FGL->SetGLsRGB(true);      // an sRGB-capable format: Init switches the encoding on
   FGL->SetOnGLInit(Bind<&TModernForm::Init>(this));
   FGL->SetOnResize(Bind<&TModernForm::Reshape>(this));
   FGL->SetOnGLPaint(Bind<&TModernForm::Paint>(this));
@@ -87,11 +87,13 @@ void TModernForm::Init(TObject* Sender) {
   FScaleLocation = glGetUniformLocation(FProgram, "scale");
 
   // The far square is drawn after the near one and overlaps it: the depth test keeps the near
-  // one in front.
+  // one in front. The third square, the near one grown by 0.06, is the outline: drawn only where
+  // the near square left no mark in the stencil buffer, it shows as a ring.
   const Square squares[] = {{-0.25f, 0.0f, 0.4f, -0.5f, NearColour},
-                            {0.25f, 0.0f, 0.4f, 0.5f, FarColour}};
-  GLfloat vertices[2 * SquareVertices * VertexFloats];
-  for (int i = 0; i < 2; ++i)
+                            {0.25f, 0.0f, 0.4f, 0.5f, FarColour},
+                            {-0.25f, 0.0f, 0.46f, -1.0f, OutlineColour}};
+  GLfloat vertices[3 * SquareVertices * VertexFloats];
+  for (int i = 0; i < 3; ++i)
     AppendSquare(vertices + i * SquareVertices * VertexFloats, squares[i]);
   glGenVertexArrays(1, &FVertexArray);
   glBindVertexArray(FVertexArray);
@@ -107,8 +109,10 @@ void TModernForm::Init(TObject* Sender) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  // TODO(sRGB): glEnable(GL_FRAMEBUFFER_SRGB) here once the format is sRGB-capable, so the
-  // shader's linear colours are stored sRGB-encoded.
+  // The shader's linear colours are stored sRGB-encoded (0.5 as 188 of 255).
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
   Reshape(Sender);
 }
 
@@ -126,10 +130,19 @@ void TModernForm::Paint(TObject*) {
   if (!FProgram) return;
   glUseProgram(FProgram);
   glBindVertexArray(FVertexArray);
-  glDrawArrays(GL_TRIANGLES, 0, 2 * SquareVertices);
-  // TODO(stencil): with a stencil buffer, the near square is drawn with glStencilFunc(GL_ALWAYS,
-  // 1, 0xFF) and glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE), then a slightly larger copy of it in
-  // an outline colour where glStencilFunc(GL_NOTEQUAL, 1, 0xFF) passes, with the depth test off.
+  // The control clears colour and depth; the stencil marks are this frame's own.
+  glClear(GL_STENCIL_BUFFER_BIT);
+  // The near square marks its pixels with 1, the far one marks nothing.
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glDrawArrays(GL_TRIANGLES, 0, SquareVertices);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glDrawArrays(GL_TRIANGLES, SquareVertices, SquareVertices);
+  // The outline over everything, except where the near square marked.
+  glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+  glDisable(GL_DEPTH_TEST);
+  glDrawArrays(GL_TRIANGLES, 2 * SquareVertices, SquareVertices);
+  glEnable(GL_DEPTH_TEST);
 }
 
 // The context is current: the objects go with it. glad's entries are kept, and loaded again by

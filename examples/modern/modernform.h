@@ -1,6 +1,7 @@
 // A modern OpenGL program on a TDrevik: an OpenGL 3.3 core profile context, loaded with glad
 // through dvkLoadProc, drawing two squares from one vertex buffer with a shader program, the near
-// square in front of the far one by the depth test although it is drawn first.
+// square in front of the far one by the depth test although it is drawn first, an outline round
+// the near square drawn through the stencil buffer, and the colours stored sRGB-encoded.
 #pragma once
 #include <glad/gl.h>  // before Drevik.h: glad's header stands in for <GL/gl.h>
 
@@ -16,8 +17,9 @@ class TModernForm : public TForm {
   // The OpenGL version glad loaded (major * 10 + minor), 0 before the context or after a failure.
   int LoadedVersion() const { return FLoadedVersion; }
 
-  // Colours of the scene, as the shader writes them (linear 0..1).
-  static const GLfloat NearColour[3], FarColour[3];
+  // Colours of the scene, as the shader writes them (linear 0..1); the framebuffer stores them
+  // sRGB-encoded.
+  static const GLfloat NearColour[3], FarColour[3], OutlineColour[3];
 
  private:
   void Init(TObject* Sender);

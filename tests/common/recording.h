@@ -38,6 +38,10 @@ constexpr const char* kNoop = "recgl_noop.dll";
 // wglCreateContextAttribsARB, wglSwapIntervalEXT, wglShareLists, glReadPixels,
 // glDebugMessageCallback); recgl.dll itself has none of them.
 constexpr const char* kExtensions = "recgl_ext.dll";
+// recgl_ext.dll whose WGL extension list (wglGetExtensionsStringARB) names
+// WGL_ARB_create_context_robustness instead of WGL_ARB_framebuffer_sRGB; both variants report a
+// reset status set with SetResult("glGetGraphicsResetStatusARB", ...) once.
+constexpr const char* kRobust = "recgl_robust.dll";
 constexpr const char* k3dfxFile = "3Dfxvgl.dll";     // copy of recgl.dll
 constexpr const char* k3dfxDir = "3DFX\\recgl.dll";  // copy of recgl.dll
 

@@ -1,6 +1,8 @@
 // TDrevik's context features on Wine's real opengl32.dll over Mesa: a multisampled edge, a 3.3
 // core context, debug messages at the right control, a texture shared within a share group
-// whichever control painted first, and ReadFrame against glReadPixels.
+// whichever control painted first, ReadFrame against glReadPixels, the alpha, stencil and
+// accumulation bits of the format, the sRGB encoding of the back buffer, the context flags, and
+// MakeCurrent with two controls.
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -335,4 +337,120 @@ TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft)
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
+
+// The alpha and stencil sizes asked for are in the format the window gets, as DescribePixelFormat
+// tells; the plain path and the multisampled one alike.
+TEST_F(RealFeatures, AlphaAndStencilBitsAreInTheWindowsFormat) {
+  for (int samples : {0, 4}) {
+    SCOPED_TRACE(samples);
+    PIXELFORMATDESCRIPTOR pfd = {};
+    TDrevik* d = NewReal(10, [&](TDrevik* c) {
+      HDC dc = c->GetGLCanvasHandle();
+      DescribePixelFormat(dc, GetPixelFormat(dc), sizeof pfd, &pfd);
+    });
+    d->SetGLAlphaBits(8);
+    d->SetGLStencilBits(8);
+    d->SetGLAccumBits(64);
+    d->SetGLSamples(samples);
+    Paint(d);
+    ASSERT_TRUE(d->IsOn()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_GE(pfd.cAlphaBits, 8);
+    EXPECT_GE(pfd.cStencilBits, 8);
+    // Wine's ChoosePixelFormat and wglChoosePixelFormatARB both leave the accumulation size out
+    // of their choice (their formats come back without one, asked or not); the recording driver
+    // shows cAccumBits and WGL_ACCUM_BITS_ARB reaching the driver.
+    std::printf("accumulation bits of the %d-sample format: %d\n", samples, pfd.cAccumBits);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    delete d;
+  }
+}
+
+// With GLsRGB the window's format is sRGB-capable, and with GL_FRAMEBUFFER_SRGB enabled a clear
+// to linear 0.5 is stored encoded: 1.055 * 0.5^(1/2.4) - 0.055 = 0.7354, 188 of 255. (Wine's plain
+// choice is often sRGB-capable too, so the property's own effect is the choice through
+// wglChoosePixelFormatARB, which the recording driver shows. Mesa's window buffer comes back
+// encoded from the second frame that ReadFrame reads on; the first one reads is not.)
+TEST_F(RealFeatures, AnSRGBFramebufferStoresEncodedValues) {
+  using GetAttributesFn = BOOL(WINAPI*)(HDC, int, int, UINT, const int*, int*);
+  const GLenum kFramebufferSRGB = 0x8DB9, kFramebufferSRGBCapable = 0x8DBA;
+  const int kSRGBCapableArb = 0x20A9;
+  GLint capable = -1;
+  int formatCapable = -1;
+  TDrevik* d = NewReal(10, [&](TDrevik* c) {
+    auto get = reinterpret_cast<GetAttributesFn>(
+        reinterpret_cast<void*>(dvkGetProcAddress("wglGetPixelFormatAttribivARB")));
+    HDC dc = c->GetGLCanvasHandle();
+    if (get) get(dc, GetPixelFormat(dc), 0, 1, &kSRGBCapableArb, &formatCapable);
+    dvkGetIntegerv(kFramebufferSRGBCapable, &capable);
+    dvkEnable(kFramebufferSRGB);
+    dvkClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    dvkClear(0x4000);
+  });
+  d->SetGLsRGB(true);
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  Frame(d);
+  Paint(d);
+  std::vector<unsigned char> rgba = Frame(d);
+  EXPECT_EQ(formatCapable, 1);
+  EXPECT_EQ(capable, 1);
+  EXPECT_GE(rgba[0], 187);
+  EXPECT_LE(rgba[0], 189);
+  EXPECT_EQ(rgba[0], rgba[1]);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// A forward-compatible 3.3 core context says so in GL_CONTEXT_FLAGS. Wine's opengl32 has no
+// WGL_ARB_create_context_robustness: a robust request gives one notice and the version asked for.
+TEST_F(RealFeatures, TheContextFlagsAskedForAreTheContexts) {
+  const GLenum kContextFlags = 0x821E;
+  GLint flags = -1, major = 0, minor = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik*) {
+    dvkGetIntegerv(kContextFlags, &flags);
+    dvkGetIntegerv(kMajorVersion, &major);
+    dvkGetIntegerv(kMinorVersion, &minor);
+  });
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLProfile(glpCore);
+  d->SetGLForwardCompatible(true);
+  d->SetGLRobust(true);
+  Paint(d);
+  ASSERT_TRUE(d->IsOn()) << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(flags & 1, 1);  // GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT
+  EXPECT_GE(major * 10 + minor, 33);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "GLRobust: the driver has no WGL_ARB_create_context_robustness; the "
+                        "context reports no resets"}));
+}
+
+// MakeCurrent outside the events makes the texture in the control asked for: it is a texture
+// there and not in the other control's context.
+TEST_F(RealFeatures, MakeCurrentWithTwoControlsMakesATextureInTheOneAskedFor) {
+  using IsTextureFn = GLboolean(WINAPI*)(GLuint);
+  TDrevik* a = NewReal(10);
+  TDrevik* b = NewReal(80);
+  Paint(a);
+  ASSERT_TRUE(a->IsOn());
+  ASSERT_FALSE(b->IsOn());
+  ASSERT_TRUE(b->MakeCurrent());  // creates b's context
+  auto genTextures = reinterpret_cast<GenTexturesFn>(
+      reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")));
+  auto isTexture =
+      reinterpret_cast<IsTextureFn>(reinterpret_cast<void*>(dvkGetProcAddress("glIsTexture")));
+  ASSERT_TRUE(genTextures && isTexture);
+  GLuint texture = 0;
+  genTextures(1, &texture);
+  dvkBindTexture(kTexture2D, texture);  // a name becomes a texture when first bound
+  ASSERT_NE(texture, 0u);
+  ASSERT_TRUE(a->MakeCurrent());
+  EXPECT_FALSE(isTexture(texture));
+  ASSERT_TRUE(b->MakeCurrent());
+  EXPECT_TRUE(isTexture(texture));
+  // A paint of a makes a's context current again, and b's MakeCurrent b's.
+  Paint(a);
+  ASSERT_TRUE(b->MakeCurrent());
+  EXPECT_TRUE(isTexture(texture));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
 }  // namespace

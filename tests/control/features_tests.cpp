@@ -1,5 +1,6 @@
 // TDrevik's context features on the recording driver: what reaches the driver when SwapInterval,
-// GLSamples, GLMajorVersion/GLMinorVersion/GLProfile, GLDebug, ShareWith or ReadFrame act, and
+// GLSamples, GLMajorVersion/GLMinorVersion/GLProfile, GLDebug, ShareWith, ReadFrame, the alpha,
+// stencil and accumulation bits, GLsRGB, GLForwardCompatible or GLRobust act, and
 // how each falls back or fails on a driver without the extension (recgl.dll), leaving no
 // temporary window or context behind.
 #include <algorithm>
@@ -537,4 +538,227 @@ TEST_F(Features, WorkOnAnotherControlInsideAHandlerLeavesTheHandlersContextCurre
   }
 }
 
+
+// The properties of modern applications at their defaults, each set to its default while on,
+// leave a control's life exactly as it is on a driver that offers every extension.
+TEST_F(Features, TheModernPropertiesAtTheirDefaultsChangeNothing) {
+  std::vector<std::string> lives[2];
+  for (int i = 0; i < 2; ++i) {
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions, clWhite);
+    Paint(d);
+    if (i == 1) {
+      d->SetGLAlphaBits(TDrevik::DefaultGLAlphaBits);
+      d->SetGLStencilBits(TDrevik::DefaultGLStencilBits);
+      d->SetGLAccumBits(TDrevik::DefaultGLAccumBits);
+      d->SetGLsRGB(TDrevik::DefaultGLsRGB);
+      d->SetGLForwardCompatible(TDrevik::DefaultGLForwardCompatible);
+      d->SetGLRobust(TDrevik::DefaultGLRobust);
+    }
+    Paint(d);
+    delete d;
+    lives[i] = Take();
+  }
+  EXPECT_EQ(lives[1], lives[0]);
+  EXPECT_TRUE(Only(lives[1], {"wglGetExtensionsStringARB", "glGetGraphicsResetStatusARB"}).empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+const int WGL_ALPHA_BITS_ARB = 0x201B, WGL_ACCUM_BITS_ARB = 0x201D, WGL_STENCIL_BITS_ARB = 0x2023,
+          WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB = 0x20A9;
+
+// The sizes fill the descriptor of the plain path, and on the ARB path become its attributes.
+TEST_F(Features, AlphaStencilAndAccumulationBitsReachTheDescriptorAndTheAttributes) {
+  for (int samples : {0, 4}) {
+    SCOPED_TRACE(samples);
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+    d->SetGLAlphaBits(8);
+    d->SetGLStencilBits(0x108);  // the low 8 bits
+    d->SetGLAccumBits(64);
+    d->SetGLSamples(samples);
+    std::vector<int> attributes;
+    std::vector<PIXELFORMATDESCRIPTOR> chosen;
+    onCall = [&](const RecCall& call) {
+      std::string name = call.name;
+      if (name == "wglChoosePixelFormatARB") attributes = Attributes(call, 1);
+      if (name == "wglChoosePixelFormat")
+        chosen.push_back(*reinterpret_cast<const PIXELFORMATDESCRIPTOR*>(uintptr_t(call.bits[1])));
+    };
+    Paint(d);
+    ASSERT_FALSE(chosen.empty());
+    for (const PIXELFORMATDESCRIPTOR& pfd : chosen) {
+      EXPECT_EQ(pfd.cAlphaBits, 8);
+      EXPECT_EQ(pfd.cStencilBits, 8);
+      EXPECT_EQ(pfd.cAccumBits, 64);
+    }
+    if (samples) {
+      EXPECT_EQ(Attribute(attributes, WGL_ALPHA_BITS_ARB), 8);
+      EXPECT_EQ(Attribute(attributes, WGL_STENCIL_BITS_ARB), 8);
+      EXPECT_EQ(Attribute(attributes, WGL_ACCUM_BITS_ARB), 64);
+    } else {
+      EXPECT_TRUE(attributes.empty());
+    }
+    EXPECT_TRUE(d->IsOn());
+    EXPECT_TRUE(errors.empty());
+    delete d;
+    onCall = nullptr;
+  }
+}
+
+// GLsRGB chooses through wglChoosePixelFormatARB where the driver names an sRGB extension; a
+// driver without one gets one notice and the plain format.
+TEST_F(Features, GLsRGBAsksForAnSRGBCapableFormatOrSaysItIsNotThere) {
+  const struct {
+    const char* driver;
+    int format;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {rec::kExtensions, 4242, {}},
+      {rec::kRobust, DriverFormat,
+       {"GLsRGB: the driver offers no sRGB framebuffer (WGL_ARB_framebuffer_sRGB, "
+        "WGL_EXT_framebuffer_sRGB); the format without sRGB is used"}},
+      {rec::kFull, DriverFormat,
+       {"GLsRGB: the driver offers no sRGB framebuffer (WGL_ARB_framebuffer_sRGB, "
+        "WGL_EXT_framebuffer_sRGB); the format without sRGB is used"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    rec::Driver driver(c.driver);
+    driver.Reset();
+    driver.SetResult("wglChoosePixelFormat", DriverFormat);
+    driver.SetResult("wglChoosePixelFormatARB", 4242);
+    std::vector<std::vector<int>> asked;
+    std::vector<int> set;
+    driver.OnCall([&](const RecCall& call) {
+      std::string name = call.name;
+      if (name == "wglChoosePixelFormatARB") asked.push_back(Attributes(call, 1));
+      if (name == "wglSetPixelFormat") set.push_back(int(call.bits[1]));
+    });
+    TProbeDrevik* d = NewControl("dc", c.driver);
+    d->SetGLsRGB(true);
+    Paint(d);
+    EXPECT_TRUE(d->IsOn());
+    EXPECT_EQ(errors, c.errors);
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(set.back(), c.format);  // the control's window; a temporary one's came first
+    if (c.format == 4242) {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(Attribute(asked[0], WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB), TRUE);
+      EXPECT_EQ(Attribute(asked[0], WGL_SAMPLES_ARB), -1);
+    } else {
+      EXPECT_TRUE(asked.empty());
+    }
+    delete d;
+    errors.clear();
+    driver.Reset();
+  }
+}
+
+const int WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB = 0x8256, WGL_LOSE_CONTEXT_ON_RESET_ARB = 0x8252;
+
+// The flags reach wglCreateContextAttribsARB; without the robustness extension a robust request
+// gives one notice and a context of the version asked for.
+TEST_F(Features, ForwardCompatibleAndRobustFlagsReachCreateContextAttribs) {
+  const struct {
+    const char* driver;
+    int flags;
+    int strategy;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {rec::kRobust, 2 | 4, WGL_LOSE_CONTEXT_ON_RESET_ARB, {}},
+      {rec::kExtensions, 2, -1,
+       {"GLRobust: the driver has no WGL_ARB_create_context_robustness; the context reports no "
+        "resets"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    rec::Driver driver(c.driver);
+    driver.Reset();
+    std::vector<int> attributes;
+    driver.OnCall([&](const RecCall& call) {
+      if (std::string(call.name) == "wglCreateContextAttribsARB") attributes = Attributes(call, 2);
+    });
+    TProbeDrevik* d = NewControl("dc", c.driver);
+    d->SetGLMajorVersion(3);
+    d->SetGLMinorVersion(3);
+    d->SetGLProfile(glpCore);
+    d->SetGLForwardCompatible(true);
+    d->SetGLRobust(true);
+    Paint(d);
+    EXPECT_TRUE(d->IsOn());
+    EXPECT_EQ(Attribute(attributes, WGL_CONTEXT_MAJOR_VERSION_ARB), 3);
+    EXPECT_EQ(Attribute(attributes, WGL_CONTEXT_FLAGS_ARB), c.flags);
+    EXPECT_EQ(Attribute(attributes, WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB), c.strategy);
+    EXPECT_EQ(errors, c.errors);
+    delete d;
+    errors.clear();
+    driver.Reset();
+  }
+}
+
+// A reset that the driver reports once: the frame is not shown, OnGLDestroy runs in the lost
+// context, OnGLError says so once, and the next paint makes a new context and fires OnGLInit.
+TEST_F(Features, ALostRobustContextIsReleasedReportedAndMadeAgainAtTheNextPaint) {
+  rec::Driver robust(rec::kRobust);
+  robust.Reset();
+  robust.OnCall([&](const RecCall& call) { log.push_back(LogLine(robust, call, pointerNames)); });
+  TProbeDrevik* d = NewControl("dc", rec::kRobust);
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLRobust(true);
+  Paint(d);
+  ASSERT_TRUE(d->IsOn());
+  std::vector<std::string> first = Take();
+  EXPECT_TRUE(Has(first, "OnGLInit"));
+  EXPECT_TRUE(Has(first, "glGetGraphicsResetStatusARB()"));  // asked after the frame, no reset
+  robust.SetResult("glGetGraphicsResetStatusARB", 0x8253);   // GL_GUILTY_CONTEXT_RESET
+  Paint(d);
+  EXPECT_FALSE(d->IsOn());
+  std::vector<std::string> lost = Take();
+  auto at = [&](const std::string& line) {
+    return std::find(lost.begin(), lost.end(), line) - lost.begin();
+  };
+  ASSERT_LT(at("glGetGraphicsResetStatusARB()"), int(lost.size())) << ::testing::PrintToString(lost);
+  EXPECT_LT(at("OnGLPaint"), at("glGetGraphicsResetStatusARB()"));
+  EXPECT_LT(at("glGetGraphicsResetStatusARB()"), at("OnGLDestroy"));
+  EXPECT_LT(at("OnGLDestroy"), at("wglDeleteContext(rc)"));
+  EXPECT_FALSE(Has(lost, "wglSwapBuffers(dc)"));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "GLRobust: the context was lost (GL_GUILTY_CONTEXT_RESET); a new one is "
+                        "made at the next paint"}));
+  Paint(d);
+  EXPECT_TRUE(d->IsOn());
+  std::vector<std::string> again = Take();
+  EXPECT_TRUE(Has(again, "OnGLInit"));
+  EXPECT_TRUE(Has(again, "OnGLPaint"));
+  EXPECT_EQ(errors.size(), 1u);
+  delete d;
+}
+
+// MakeCurrent creates the context of a control that has none (OnGLInit included) and makes it
+// current; the next paint of another control makes that one's own current again.
+TEST_F(Features, MakeCurrentCreatesTheContextWhenNeededAndKeepsTrackAcrossControls) {
+  TProbeDrevik* a = NewControl("dcA");
+  TProbeDrevik* b = NewControl("dcB");
+  b->SetLeft(120);
+  pointerNames[0xA0A0] = "rcA";
+  pointerNames[0xB0B0] = "rcB";
+  rec.SetResult("wglCreateContext", 0xA0A0);
+  Paint(a);
+  rec.SetResult("wglCreateContext", 0xB0B0);
+  Take();
+  EXPECT_TRUE(b->MakeCurrent());
+  std::vector<std::string> made = Take();
+  EXPECT_TRUE(Has(made, "OnGLInit"));
+  EXPECT_EQ(CurrentAfterEachLine(made).back(), "rcB");
+  EXPECT_TRUE(b->MakeCurrent());  // current already: no call
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(a->MakeCurrent());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"wglMakeCurrent(dcA,rcA)"}));
+  Paint(b);
+  EXPECT_TRUE(Has(Take(), "wglMakeCurrent(dcB,rcB)"));
+
+  TProbeDrevik* broken = NewControl("dcC", "no such driver.dll");
+  EXPECT_FALSE(broken->MakeCurrent());
+  EXPECT_EQ(errors, (std::vector<std::string>{"Error loading library no such driver.dll"}));
+}
 }  // namespace

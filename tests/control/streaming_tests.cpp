@@ -109,7 +109,8 @@ TEST_F(Streaming, DefaultsAreLeftOutAndGLICDIsAlwaysWritten) {
   for (const char* name :
        {"GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGL", "Color", "ScreenSize3dfx",
         "Visible", "Align", "TabStop", "OnResize", "OnMouse", "SwapInterval", "GLSamples",
-        "GLMajorVersion", "GLMinorVersion", "GLProfile", "GLDebug", "ShareWith"})
+        "GLMajorVersion", "GLMinorVersion", "GLProfile", "GLDebug", "ShareWith", "GLAlphaBits",
+        "GLStencilBits", "GLAccumBits", "GLsRGB", "GLForwardCompatible", "GLRobust"})
     EXPECT_EQ(block.find(name), std::string::npos) << name << " written:\n" << block;
 }
 
@@ -140,6 +141,12 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
   d->SetGLMinorVersion(3);
   d->SetGLProfile(glpCore);
   d->SetGLDebug(true);
+  d->SetGLAlphaBits(8);
+  d->SetGLStencilBits(8);
+  d->SetGLAccumBits(64);
+  d->SetGLsRGB(true);
+  d->SetGLForwardCompatible(true);
+  d->SetGLRobust(true);
   d->SetOnGLDebugMessage(Handler<TGLDebugMessageEvent>(root, "DrevikDebugMessage"));
   TDrevik* other = new TDrevik(root);
   other->SetName("Drevik2");

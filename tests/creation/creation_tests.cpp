@@ -107,7 +107,7 @@ class Creation : public ::testing::Test {
 TEST_F(Creation, APlainRequestMakesThePlainCallsAndNothingElse) {
   rec.SetResult("wglCreateContext", WindowContext);
   HDC dc = window.dc;
-  EXPECT_EQ(uintptr_t(CreateContext(dc, ColourIndexRequest(), host)), WindowContext);
+  EXPECT_EQ(uintptr_t(CreateContext(dc, ColourIndexRequest(), host).Handle), WindowContext);
   EXPECT_EQ(dc, window.dc);
   EXPECT_EQ(Lines({}), (std::vector<std::string>{"wglChoosePixelFormat(dc,ptr)",
                                                  "wglSetPixelFormat(dc,4242,ptr)",
@@ -131,7 +131,7 @@ TEST_F(Creation, ATemporaryContextIsMadeOncePerBindingOnTheFormatAlreadyChosen) 
       "wglDeleteContext", "wglChoosePixelFormatARB", "wglCreateContextAttribsARB"};
 
   HDC dc = window.dc;
-  ASSERT_TRUE(CreateContext(dc, multisampled, host));
+  ASSERT_TRUE(CreateContext(dc, multisampled, host).Handle);
   std::vector<std::string> first = Lines(wgl);
   ASSERT_EQ(first.size(), 9u) << ::testing::PrintToString(first);
   EXPECT_EQ(first[0], "wglChoosePixelFormat(dc,ptr)");
@@ -147,7 +147,7 @@ TEST_F(Creation, ATemporaryContextIsMadeOncePerBindingOnTheFormatAlreadyChosen) 
   for (const CreationRequest* request : {&multisampled, &core}) {
     TestWindow another;
     HDC other = another.dc;
-    ASSERT_TRUE(CreateContext(other, *request, host));
+    ASSERT_TRUE(CreateContext(other, *request, host).Handle);
     std::vector<std::string> later = Lines({"wglChoosePixelFormat", "wglMakeCurrent",
                                             "wglCreateContext", "wglDeleteContext"});
     std::vector<std::string> expected{"wglChoosePixelFormat(ptr,ptr)"};
@@ -164,7 +164,7 @@ TEST_F(Creation, ATemporaryContextIsMadeOncePerBindingOnTheFormatAlreadyChosen) 
   rec.SetResult("wglCreateContext", ProbeContext);
   TestWindow third;
   HDC thirdDc = third.dc;
-  ASSERT_TRUE(CreateContext(thirdDc, core, host));
+  ASSERT_TRUE(CreateContext(thirdDc, core, host).Handle);
   std::vector<std::string> again = Lines({"wglMakeCurrent"});
   EXPECT_EQ(again.size(), 2u) << ::testing::PrintToString(again);
   EXPECT_TRUE(host.reports.empty()) << host.reports[0];
@@ -203,7 +203,7 @@ TEST_F(Creation, ATemporaryContextThatCannotBeMadeIsReportedAsSuchOnce) {
     for (int creation = 0; creation < 2; ++creation) {
       TestWindow w;
       HDC dc = w.dc;
-      EXPECT_EQ(CreateContext(dc, r, host) != 0, c.created);
+      EXPECT_EQ(CreateContext(dc, r, host).Handle != 0, c.created);
       EXPECT_EQ(host.reports, (std::vector<std::string>{c.text}));
       std::vector<std::string> lines = Lines({"wglSetPixelFormat", "wglChoosePixelFormatARB",
                                               "wglCreateContextAttribsARB"});
@@ -228,7 +228,7 @@ TEST_F(Creation, AWindowHoldingAnotherFormatIsReplacedThroughTheHost) {
       *reinterpret_cast<UINT*>(uintptr_t(call.bits[5])) = 0;  // no multisampled format
   };
   HDC dc = formatted.dc;
-  ASSERT_TRUE(CreateContext(dc, r, host));
+  ASSERT_TRUE(CreateContext(dc, r, host).Handle);
   EXPECT_EQ(host.newWindows, 1);
   EXPECT_EQ(dc, fresh.dc);
   EXPECT_EQ(host.reports,

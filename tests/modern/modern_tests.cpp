@@ -1,5 +1,6 @@
 // The modern example as it runs: a 3.3 core context whose entries glad loaded through dvkLoadProc
-// in an optimised build, the near square in front of the far one by the depth test, and the
+// in an optimised build, the near square in front of the far one by the depth test, the outline
+// that the stencil buffer keeps off the near square, the colours stored sRGB-encoded, and the
 // projection right in the first frame (set in OnGLInit) and after a resize (OnResize). And glad
 // loading every entry of OpenGL 4.5 through dvkLoadProc in a 4.5 core context.
 #include <gtest/gtest.h>
@@ -39,13 +40,19 @@ struct Probe {
   const GLfloat* Colour;
 };
 
+// A linear component as an sRGB framebuffer stores it, 0..255: 0.5 gives 188.
+long Encoded(GLfloat linear) {
+  double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return std::lround(v * 255);
+}
+
 void ExpectProbes(const Frame& f, const std::vector<Probe>& probes) {
   for (const Probe& p : probes) {
     int x = int((p.X + 1) / 2 * f.Width), y = int((p.Y + 1) / 2 * f.Height);
     const unsigned char* px = f.At(x, y);
     SCOPED_TRACE(std::string(p.Where) + " at (" + std::to_string(x) + ", " + std::to_string(y) +
                  ")");
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], std::lround(p.Colour[c] * 255), 2) << c;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], Encoded(p.Colour[c]), 2) << c;
   }
 }
 
@@ -56,6 +63,10 @@ class ModernExample : public ::testing::Test {
     Application->CreateForm(form);
     form->Show();
     Application->ProcessMessages();  // the first paint creates the context: OnGLInit
+    // Mesa's window buffer comes back sRGB-encoded only from the second frame that ReadFrame
+    // reads; the frames the tests read are later ones, still with no OnResize since OnGLInit.
+    std::vector<unsigned char> settle(4 * form->GL()->ClientWidth() * form->GL()->ClientHeight());
+    form->GL()->ReadFrame(settle.data(), int(settle.size()));
   }
   static void TearDownTestSuite() {
     delete form;
@@ -84,8 +95,14 @@ TEST_F(ModernExample, TheFirstFrameHasTheProjectionAndTheNearSquareInFront) {
   ExpectProbes(
       Read(form->GL()),
       {{"the overlap, where the far square was drawn last", 0.0, 0.0, TModernForm::NearColour},
+       // The outline square covers the near one too: the stencil's marks keep it off.
        {"the near square alone", -0.4, 0.3, TModernForm::NearColour},
        {"the far square alone", 0.4, -0.3, TModernForm::FarColour},
+       // The ring between half sides 0.4 and 0.46 round the near square: x -0.5325 .. -0.4875.
+       {"the outline left of the near square", -0.51, 0.0, TModernForm::OutlineColour},
+       {"the outline above the near square, over nothing", -0.3, 0.43, TModernForm::OutlineColour},
+       {"the outline right of the near square, over the far one", 0.135, 0.0,
+        TModernForm::OutlineColour},
        {"left of the near square, inside it without the projection", -0.6, 0.0, Black},
        {"above both", 0.0, 0.6, Black},
        {"a corner", -0.95, -0.95, Black}});
