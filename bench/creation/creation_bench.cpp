@@ -15,6 +15,7 @@
 
 #include "Drevik.h"
 #include "bench_clock.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ const int kWidth = 320, kHeight = 240;
 const int kWarmUpRounds = 2, kRounds = 15, kFramesPerRound = 4;
 const int WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091, WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092,
           WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126, WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 0x0001;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 // opengl32's entries, taken from the module as a raw program links them.
 struct Wgl {
@@ -131,7 +126,8 @@ struct Peer {
 };
 
 struct Summary {
-  double ms[3], ratio, ratioMin, ratioMax, aa, aaMin, aaMax;
+  double ms[3];
+  Spread ratio, aa;
 };
 
 Summary Measure(Peer (&peers)[3]) {
@@ -154,12 +150,8 @@ Summary Measure(Peer (&peers)[3]) {
   }
   Summary s;
   for (int k = 0; k < 3; k++) s.ms[k] = 1000 * Median(peers[k].seconds);
-  s.ratio = Median(ratio);
-  s.ratioMin = *std::min_element(ratio.begin(), ratio.end());
-  s.ratioMax = *std::max_element(ratio.begin(), ratio.end());
-  s.aa = Median(aa);
-  s.aaMin = *std::min_element(aa.begin(), aa.end());
-  s.aaMax = *std::max_element(aa.begin(), aa.end());
+  s.ratio = SpreadOf(ratio);
+  s.aa = SpreadOf(aa);
   return s;
 }
 
@@ -225,7 +217,7 @@ int main() {
     Summary s = Measure(peers);
     std::printf("%-34s %10.2f %10.2f %8.3f [%.3f-%.3f] %8.3f [%.3f-%.3f]\n",
                 held ? "further control, binding held" : "first control of the binding", s.ms[0],
-                s.ms[1], s.ratio, s.ratioMin, s.ratioMax, s.aa, s.aaMin, s.aaMax);
+                s.ms[1], s.ratio.Median, s.ratio.Min, s.ratio.Max, s.aa.Median, s.aa.Min, s.aa.Max);
     for (const Peer& p : peers)
       if (!p.ok) std::printf("  (%s did not draw every frame)\n", p.name);
     delete holder;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_clock.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ std::string ProgramDirectory() {
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string s = path;
   return s.substr(0, s.rfind('\\') + 1);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // The walk BuildList makes, with nothing around it: the file search, the version block read

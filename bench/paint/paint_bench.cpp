@@ -12,17 +12,12 @@
 
 #include "paint_peers.h"
 #include "bench_clock.h"
+#include "bench_stats.h"
 
 namespace {
 
 const int kWidth = 320, kHeight = 240;
 const int kWarmUpRounds = 3, kRounds = 25;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
 
 struct Peer {
   const char* name;
@@ -33,7 +28,8 @@ struct Peer {
 };
 
 struct Summary {
-  double controlFps, rawFps, ratio, ratioMin, ratioMax, aa, aaMin, aaMax;
+  double controlFps, rawFps;
+  Spread ratio, aa;
 };
 
 // Rounds of `frames` frames per peer, the order rotating each round.
@@ -57,12 +53,8 @@ Summary Measure(Peer (&peers)[3], int frames) {
   Summary s;
   s.controlFps = 1.0 / Median(peers[0].seconds);
   s.rawFps = 1.0 / Median(peers[1].seconds);
-  s.ratio = Median(ratio);
-  s.ratioMin = *std::min_element(ratio.begin(), ratio.end());
-  s.ratioMax = *std::max_element(ratio.begin(), ratio.end());
-  s.aa = Median(aa);
-  s.aaMin = *std::min_element(aa.begin(), aa.end());
-  s.aaMax = *std::max_element(aa.begin(), aa.end());
+  s.ratio = SpreadOf(ratio);
+  s.aa = SpreadOf(aa);
   return s;
 }
 
@@ -120,7 +112,7 @@ int main() {
     const int before = rawA.Paints() + rawB.Paints();
     Summary s = Measure(peers, c.frames);
     std::printf("%-16s %12.0f %13.0f %8.3f [%.3f-%.3f] %8.3f [%.3f-%.3f]\n", c.label, s.controlFps,
-                s.rawFps, s.ratio, s.ratioMin, s.ratioMax, s.aa, s.aaMin, s.aaMax);
+                s.rawFps, s.ratio.Median, s.ratio.Min, s.ratio.Max, s.aa.Median, s.aa.Min, s.aa.Max);
     const int expected = 2 * (kWarmUpRounds + kRounds) * c.frames;
     if (rawA.Paints() + rawB.Paints() - before != expected)
       std::printf("  (the raw windows painted %d times, not %d)\n",
