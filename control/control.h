@@ -9,11 +9,6 @@
 #include "control/process.h"
 #include "control/reports.h"
 
-// Fills Pfd for a creation attempt: every byte zero, then size, version, the flags of the
-// members of Flags, the pixel type and the low 8 bits of ColorBits and DepthBits.
-void FillPixelFormat(PIXELFORMATDESCRIPTOR& Pfd, const TGLFlags& Flags, TGLPixelType PixelType,
-                     short ColorBits, short DepthBits);
-
 // An entry of the bound driver beyond the 77 (its export, else its wglGetProcAddress with a
 // current context) as a pointer of its own type; null when the driver has none.
 template <typename Fn>

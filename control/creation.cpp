@@ -326,15 +326,6 @@ NewContext CreateRequestedContext(HDC dc, ContextRequest c, CreationHost& host) 
 
 }  // namespace
 
-PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format) {
-  PIXELFORMATDESCRIPTOR pfd;
-  FillPixelFormat(pfd, Format.Flags, Format.PixelType, Format.ColorBits, Format.DepthBits);
-  pfd.cAlphaBits = BYTE(Format.AlphaBits & 0xFF);
-  pfd.cAccumBits = BYTE(Format.AccumBits & 0xFF);
-  pfd.cStencilBits = BYTE(Format.StencilBits & 0xFF);
-  return pfd;
-}
-
 NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host) {
   PIXELFORMATDESCRIPTOR pfd = Descriptor(Request.Format);
   bool stopped = false;

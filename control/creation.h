@@ -69,7 +69,8 @@ class CreationHost : public ReportSink {
 };
 
 // The pixel-format descriptor of the plain path for the request: every byte zero, then size,
-// version, the flags' bits, the pixel type and the low 8 bits of the sizes.
+// version, the flags' bits, the pixel type and the low 8 bits of the sizes (control/pixelformat.cpp,
+// beside the table of the flags' bits).
 PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format);
 
 // A context made by CreateContext.

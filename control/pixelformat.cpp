@@ -1,6 +1,6 @@
 // The pixel-format descriptor that a TDrevik asks the driver for, and the one table that maps
 // each TGLFlag to its PFD_ bit.
-#include "control/control.h"
+#include "control/creation.h"
 
 #include <cstring>
 
@@ -26,15 +26,19 @@ static_assert(sizeof(FlagBits) / sizeof(FlagBits[0]) == TGLFlags::High + 1, "one
 
 }  // namespace
 
-void FillPixelFormat(PIXELFORMATDESCRIPTOR& Pfd, const TGLFlags& Flags, TGLPixelType PixelType,
-                     short ColorBits, short DepthBits) {
-  std::memset(&Pfd, 0, sizeof Pfd);
-  Pfd.nSize = sizeof Pfd;
-  Pfd.nVersion = 1;
+PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format) {
+  PIXELFORMATDESCRIPTOR pfd;
+  std::memset(&pfd, 0, sizeof pfd);
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
   for (int flag = TGLFlags::Low; flag <= TGLFlags::High; flag++)
-    if (Flags.Contains(TGLFlag(flag))) Pfd.dwFlags |= FlagBits[flag];
-  Pfd.iPixelType = PixelType == pt_TYPE_RGBA ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
-  Pfd.cColorBits = BYTE(ColorBits & 0xFF);
-  Pfd.cDepthBits = BYTE(DepthBits & 0xFF);
-  Pfd.iLayerType = PFD_MAIN_PLANE;
+    if (Format.Flags.Contains(TGLFlag(flag))) pfd.dwFlags |= FlagBits[flag];
+  pfd.iPixelType = Format.PixelType == pt_TYPE_RGBA ? PFD_TYPE_RGBA : PFD_TYPE_COLORINDEX;
+  pfd.cColorBits = BYTE(Format.ColorBits & 0xFF);
+  pfd.cAlphaBits = BYTE(Format.AlphaBits & 0xFF);
+  pfd.cAccumBits = BYTE(Format.AccumBits & 0xFF);
+  pfd.cDepthBits = BYTE(Format.DepthBits & 0xFF);
+  pfd.cStencilBits = BYTE(Format.StencilBits & 0xFF);
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
 }

@@ -29,16 +29,16 @@ PROC LookUp(const char* name) {
   return IsFailureAnswer(answer) ? nullptr : answer;
 }
 
-}  // namespace
-
-namespace {
-
-#define DVK_EXTENSION_NAMES(entry, name, otherName) {name, otherName},
-const struct {
+// A name and the other name that will do (null: none), as the rows of DVK_EXTENSION_ENTRIES and
+// DVK_WGL_EXTENSIONS give them.
+struct NamePair {
   const char* Name;
   const char* OtherName;
-} ExtensionNames[DriverExtensionCount] = {DVK_EXTENSION_ENTRIES(DVK_EXTENSION_NAMES)};
-#undef DVK_EXTENSION_NAMES
+};
+#define DVK_NAME_PAIR(row, name, otherName) {name, otherName},
+const NamePair ExtensionNames[DriverExtensionCount] = {DVK_EXTENSION_ENTRIES(DVK_NAME_PAIR)};
+const NamePair WglExtensionNames[DriverWglExtensionCount] = {DVK_WGL_EXTENSIONS(DVK_NAME_PAIR)};
+#undef DVK_NAME_PAIR
 
 }  // namespace
 
@@ -54,13 +54,6 @@ FARPROC DriverExtensionEntry(DriverExtension which) {
 }
 
 namespace {
-
-#define DVK_WGL_EXTENSION_NAMES(extension, name, otherName) {name, otherName},
-const struct {
-  const char* Name;
-  const char* OtherName;
-} WglExtensionNames[DriverWglExtensionCount] = {DVK_WGL_EXTENSIONS(DVK_WGL_EXTENSION_NAMES)};
-#undef DVK_WGL_EXTENSION_NAMES
 
 // Whether the space-separated list holds name as a whole word.
 bool Names(const char* list, const char* name) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "control/control.h"
+#include "control/creation.h"
 #include "control_fixture.h"
 
 namespace {
@@ -161,10 +162,12 @@ TEST_F(ControlTest, DescriptorFromTheProperties) {
     EXPECT_TRUE(SameBytes(descriptors[1], expected));
 
     // RGBA: Wine's GDI32 answers these before the driver, so the builder is asked directly.
-    PIXELFORMATDESCRIPTOR rgba;
-    std::memset(&rgba, 0xCD, sizeof rgba);  // every byte is written
-    FillPixelFormat(rgba, control->GLFlags(), pt_TYPE_RGBA, control->GLColorBits(),
-                    control->GLDepthBits());
+    PixelFormatRequest request;
+    request.Flags = control->GLFlags();
+    request.PixelType = pt_TYPE_RGBA;
+    request.ColorBits = control->GLColorBits();
+    request.DepthBits = control->GLDepthBits();
+    PIXELFORMATDESCRIPTOR rgba = Descriptor(request);
     EXPECT_TRUE(
         SameBytes(rgba, ExpectedDescriptor(dc.flags, PFD_TYPE_RGBA, dc.colorBits, dc.depthBits)));
   }
