@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -479,11 +480,10 @@ AnsiString ReadFile(const AnsiString& FileName) {
 // A component being destroyed takes its waiting references with it (~TComponent).
 void DropFormReferences(TComponent* Instance) {
   auto& pending = PendingFormReferences();
-  for (size_t i = 0; i < pending.size();)
-    if (pending[i].Instance == Instance)
-      pending.erase(pending.begin() + i);
-    else
-      ++i;
+  pending.erase(
+      std::remove_if(pending.begin(), pending.end(),
+                     [Instance](const FormReference& r) { return r.Instance == Instance; }),
+      pending.end());
 }
 
 void CheckFormReferences() {

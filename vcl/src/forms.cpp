@@ -172,8 +172,8 @@ void TApplication::Run() {
   // names none the program makes.
   try {
     CheckFormReferences();
-  } catch (const std::exception& e) {
-    HandleException(e);
+  } catch (...) {
+    HandleCurrentException("the form references' check");
   }
   if (FMainForm && !FMainForm->Visible()) FMainForm->Show();
   while (HandleMessage()) {
