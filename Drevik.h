@@ -441,6 +441,17 @@ class DVK_API TDrevik : public TWinControl {
   void ApplyClearColor();
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
+  /* Asks the driver (its wglGetCurrentContext, where it exports one) which context is current
+   * on the thread. When the package's record names this control but the driver's answer is
+   * another context (the application made its own current, or none, with dvkMakeCurrent), the
+   * record is dropped, so that MakeOwnContextCurrent makes the call. */
+  void CheckCurrentContext();
+  /* The calling thread is the one the control's window belongs to (the one that made the
+   * control, while it has no window). */
+  bool OnOwnThread();
+  /* A property change or InvalidateGLHandle: contexts are made again after losses that stopped
+   * them. */
+  void RecreateAfterLosses();
   /* One frame into the back buffer, as a paint renders it: own context current, the clear
    * (unless the colour is clNone), OnGLPaint and, for a robust context, the reset status; false
    * when a handler deleted the control. The context is gone afterwards when it was lost. */
@@ -538,6 +549,15 @@ class DVK_API TDrevik : public TWinControl {
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
   bool FReadingFrame = false;
+  /* The thread that made the control. */
+  DWORD FThread = 0;
+  /* The window is being destroyed (its WM_DESTROY has come and its WM_NCDESTROY not yet), or
+   * the control is: no context is made on it. */
+  bool FWindowGoing = false;
+  /* Contexts lost one after another without a good frame between them; at
+   * LossesBeforeStop no new one is made until a property change or InvalidateGLHandle. */
+  int FLossesInARow = 0;
+  bool FRecreationStopped = false;
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include "control/control.h"
 #include "driver/driver.h"
 
+#include <string>
+
 // One running OnGLDestroy handler, noting whether its control's context was deleted from inside
 // it. The runs form a stack, innermost first, kept right even when a handler throws.
 struct DestroyHandlerRun {
@@ -28,6 +30,21 @@ struct DestroyHandlerRun {
 namespace {
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
+
+// Contexts lost one after another, without one good frame between them, after which the control
+// stops making new ones: a driver that resets every context at once would otherwise keep the
+// control making and losing contexts for ever.
+const int LossesBeforeStop = 3;
+
+typedef HGLRC(WINAPI* GetCurrentContextFn)();
+
+// The driver's own record of the context current on the calling thread. wglGetCurrentContext is
+// a plain export of a driver, never an extension, so only the export is looked at.
+GetCurrentContextFn CurrentContextQuery() {
+  if (!DriverHandle) return nullptr;
+  return reinterpret_cast<GetCurrentContextFn>(
+      reinterpret_cast<void*>(GetProcAddress(DriverHandle, "wglGetCurrentContext")));
+}
 }  // namespace
 
 void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
@@ -65,8 +82,10 @@ void TDrevik::FillRequest(CreationRequest& Request) const {
 }
 
 void TDrevik::GLHandleNeeded() {
-  if (FLoadFailed) return;
+  if (FLoadFailed || FRecreationStopped) return;
   if (FRC) return;
+  // A context made now would outlive the window it was made on.
+  if (FWindowGoing) return;
   HDC dc = GetGLCanvasHandle();
   if (!dc) return;
   // Every report below and the messages of the size change and of a new window may run a
@@ -105,25 +124,56 @@ bool TDrevik::MakeCurrent() {
   // In the designer the control never has a context.
   TComponent* root = Owner() ? Owner() : this;
   if (root->ComponentState().Contains(csDesigning)) return false;
+  // A context is current on one thread only: the control's is never made current on another.
+  if (!OnOwnThread()) return false;
   TLivenessGuard alive(this);
   GLHandleNeeded();
   if (!alive.Alive() || !FRC) return false;
+  CheckCurrentContext();
   MakeOwnContextCurrent();
   return true;
 }
 
+bool TDrevik::OnOwnThread() {
+  DWORD owner = HandleAllocated() ? GetWindowThreadProcessId(Handle(), nullptr) : FThread;
+  return owner == GetCurrentThreadId();
+}
+
 bool TDrevik::ReleaseLostContext() {
   if (!FReportsResets || !FRC) return true;
+  // The status is asked of this control's own context: OnGLPaint may have made another current.
+  CheckCurrentContext();
+  MakeOwnContextCurrent();
   GLenum status = ResetStatus();
-  if (!status) return true;
+  if (!status) {
+    FLossesInARow = 0;
+    return true;
+  }
   TLivenessGuard alive(this);
+  int losses = FLossesInARow + 1;
   // Released as a property change releases it: OnGLDestroy first, in the lost context.
   std::exception_ptr fault = GiveBack(hoContext);
-  if (alive.Alive()) TReporter(this).Report(ReportId::ContextLost, {ResetStatusText(status)});
-  // The next paint makes the new context; one is asked for at once.
-  if (alive.Alive() && HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+  if (alive.Alive()) {
+    FLossesInARow = losses;
+    FRecreationStopped = losses >= LossesBeforeStop;
+    AnsiString text = ResetStatusText(status);
+    if (FRecreationStopped)
+      TReporter(this).Report(ReportId::RecreationStopped, {text, AnsiString(std::to_string(losses))});
+    else
+      TReporter(this).Report(ReportId::ContextLost, {text});
+  }
+  // The next paint makes the new context. It is asked for through a timer, whose message comes
+  // in its turn after the others waiting, so that the application's timers and idle time go on
+  // while a driver keeps resetting.
+  if (alive.Alive() && !FRecreationStopped && HandleAllocated())
+    SetTimer(Handle(), RecreationTimer, USER_TIMER_MINIMUM, nullptr);
   if (fault) std::rethrow_exception(fault);
   return alive.Alive();
+}
+
+void TDrevik::RecreateAfterLosses() {
+  FLossesInARow = 0;
+  FRecreationStopped = false;
 }
 
 void TDrevik::ApplyContextFeatures() {
@@ -166,6 +216,7 @@ void TDrevik::ReleaseDriver() {
 }
 
 void TDrevik::InvalidateGLHandle() {
+  RecreateAfterLosses();
   // The handler's exception reaches the caller only once the context is gone.
   if (std::exception_ptr fault = GiveBack(hoContext)) std::rethrow_exception(fault);
 }
@@ -276,4 +327,11 @@ void TDrevik::MakeOwnContextCurrent() {
   if (ControlProcess().CurrentContextOwner == this) return;
   dvkMakeCurrent(FDC, FRC);
   ControlProcess().CurrentContextOwner = this;
+}
+
+void TDrevik::CheckCurrentContext() {
+  // A driver that cannot tell leaves the package's own record to go by.
+  if (ControlProcess().CurrentContextOwner != this) return;
+  if (GetCurrentContextFn current = CurrentContextQuery())
+    if (current() != FRC) ControlProcess().CurrentContextOwner = nullptr;
 }

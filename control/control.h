@@ -16,6 +16,9 @@ Fn DriverEntry(const char* Name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(dvkGetProcAddress(Name)));
 }
 
+// The timer of the control's window whose message asks for a new context after a lost one.
+const UINT_PTR RecreationTimer = 0x44564B31;
+
 // Whether a control of this colour clears before it paints: clNone never does, not even the
 // depth buffer, and leaves the driver's clear colour as it is.
 inline bool ClearsWith(TColor Color) { return Color != clNone; }

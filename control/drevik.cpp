@@ -63,11 +63,14 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
   TControl::SetColor(DefaultColor);
   SetWidth(100);
   SetHeight(100);
+  FThread = GetCurrentThreadId();
   // The other fields start with their initializers in the class.
   JoinControls();
 }
 
 TDrevik::~TDrevik() {
+  // No OnGLDestroy of the teardown makes a new context on the control going away.
+  FWindowGoing = true;
   LeaveControls();
   // An exception of OnGLDestroy cannot leave a destructor; it is reported once all is given back.
   ReportToApplication(GiveBack(hoEverything));
@@ -86,6 +89,7 @@ void TDrevik::CreateParams(TCreateParams& Params) {
 void TDrevik::SetGLICD(AnsiString Value) {
   if (Value == FGLICD) return;
   TLivenessGuard alive(this);
+  RecreateAfterLosses();
   std::exception_ptr fault = GiveBack(hoContext | hoDriver);
   // Deleted by its OnGLDestroy: nothing of it is left to store the value in.
   if (alive.Alive()) FGLICD = Value;
@@ -95,6 +99,7 @@ void TDrevik::SetGLICD(AnsiString Value) {
 void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (Value == FScreenSize3dfx) return;
   TLivenessGuard alive(this);
+  RecreateAfterLosses();
   std::exception_ptr fault = GiveBack(hoContext);
   if (alive.Alive()) FScreenSize3dfx = Value;
   if (fault) std::rethrow_exception(fault);

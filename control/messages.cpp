@@ -20,6 +20,7 @@ void TDrevik::WndProc(TMessage& Message) {
   TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_DESTROY: {
+      FWindowGoing = true;
       std::exception_ptr fault = GiveBack(hoContext | hoFullScreen | hoDeviceContext);
       // The window goes whatever OnGLDestroy did; its exception is reported like any other
       // from a message handler.
@@ -36,6 +37,15 @@ void TDrevik::WndProc(TMessage& Message) {
       if (!CallHandler(this, FOnResize)) return;
       break;
     }
+    case WM_NCDESTROY:
+      FWindowGoing = false;
+      break;
+    case WM_TIMER:
+      if (Message.WParam != RecreationTimer) break;
+      // A lost context's turn has come: the paint makes the new one.
+      KillTimer(Handle(), RecreationTimer);
+      InvalidateRect(Handle(), nullptr, FALSE);
+      return;
     case WM_ERASEBKGND:
       // The context covers the whole client area; erasing would only flicker.
       return;

@@ -112,6 +112,8 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   // Called from the OnGLPaint that a ReadFrame of this control runs: the outer call reads.
   if (FReadingFrame) return 0;
   if (!FRC || !rgba) return 0;
+  // The context is current on the window's thread only.
+  if (!OnOwnThread()) return 0;
   int width = ClientWidth(), height = ClientHeight();
   if (width <= 0 || height <= 0) return 0;
   long long size = 4LL * width * height;
@@ -122,6 +124,8 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
     return 0;
   }
 
+  // Before the work begins, so that what it puts back afterwards is what was really current.
+  CheckCurrentContext();
   ContextUse use;
   FrameReading reading(this, FReadingFrame);
   // A paint handler may have deleted the control, turned the context off or changed the size.

@@ -56,6 +56,10 @@ const ReportRow Rows[] = {
     // %1: the reset status, "GL_GUILTY_CONTEXT_RESET" and the like.
     {ReportId::ContextLost, Notice,
      "GLRobust: the context was lost (%1); a new one is made at the next paint"},
+    // %1: the reset status; %2: the contexts lost in a row.
+    {ReportId::RecreationStopped, Failure,
+     "GLRobust: the context was lost (%1), %2 times in a row without a good frame; no new one "
+     "is made until a property changes or InvalidateGLHandle is called"},
     // %1: SwapInterval.
     {ReportId::SwapIntervalMissing, Notice,
      "SwapInterval %1: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},

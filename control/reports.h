@@ -30,6 +30,7 @@ enum class ReportId {
   RobustUnavailable,
   RobustWithoutProbe,
   ContextLost,
+  RecreationStopped,
   SwapIntervalMissing,
   SwapIntervalFailed,
   ShareListsMissing,

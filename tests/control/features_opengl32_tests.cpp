@@ -453,4 +453,41 @@ TEST_F(RealFeatures, MakeCurrentWithTwoControlsMakesATextureInTheOneAskedFor) {
   EXPECT_TRUE(isTexture(texture));
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
+
+// The application made no context, or another one, current with dvkMakeCurrent: MakeCurrent
+// makes the control's own current again, and ReadFrame reads the control's frame.
+TEST_F(RealFeatures, MakeCurrentAndReadFrameFollowWhatTheDriverHasCurrent) {
+  using GetCurrentContextFn = HGLRC(WINAPI*)();
+  TDrevik* a = NewReal(10);
+  a->SetColor(clRed);
+  TDrevik* b = NewReal(80);
+  ASSERT_TRUE(b->MakeCurrent());
+  auto current = reinterpret_cast<GetCurrentContextFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("opengl32.dll"), "wglGetCurrentContext")));
+  ASSERT_TRUE(current);
+  HGLRC rcB = current();
+  ASSERT_TRUE(a->MakeCurrent());
+  HGLRC rcA = current();
+  ASSERT_TRUE(rcA && rcB && rcA != rcB);
+  const struct {
+    const char* what;
+    HDC dc;
+    HGLRC rc;
+  } cases[] = {
+      {"none current", nullptr, nullptr},
+      {"another context current", b->GetGLCanvasHandle(), rcB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dvkMakeCurrent(c.dc, c.rc);
+    EXPECT_TRUE(a->MakeCurrent());
+    EXPECT_EQ(current(), rcA);
+    dvkMakeCurrent(c.dc, c.rc);
+    std::vector<unsigned char> frame = Frame(a);
+    EXPECT_NEAR(frame[0], 255, 1);  // red: 255 / 256 of full
+    EXPECT_NEAR(frame[frame.size() - 4], 255, 1);
+    EXPECT_EQ(current(), rcA);
+  }
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
 }  // namespace

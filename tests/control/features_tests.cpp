@@ -5,6 +5,7 @@
 // temporary window or context behind.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "control_fixture.h"
@@ -760,5 +761,204 @@ TEST_F(Features, MakeCurrentCreatesTheContextWhenNeededAndKeepsTrackAcrossContro
   TProbeDrevik* broken = NewControl("dcC", "no such driver.dll");
   EXPECT_FALSE(broken->MakeCurrent());
   EXPECT_EQ(errors, (std::vector<std::string>{"Error loading library no such driver.dll"}));
+}
+
+// A robust driver for two controls at once: each context keeps its own pending reset, answered
+// when it is current, as a real driver answers glGetGraphicsResetStatus for the calling
+// thread's context. (The recording driver itself has one answer for all contexts.)
+struct ResetsPerContext {
+  explicit ResetsPerContext(rec::Driver& Driver) : driver(Driver) {}
+  rec::Driver& driver;
+  std::map<unsigned long long, GLenum> pending;  // by context handle
+  unsigned long long current = 0;
+  void Seen(const RecCall& call) {
+    std::string name = call.name;
+    if (name == "wglMakeCurrent") current = call.bits[1];
+    if (name == "glGetGraphicsResetStatusARB") pending[current] = 0;
+    if (name == "wglMakeCurrent" || name == "glGetGraphicsResetStatusARB")
+      driver.SetResult("glGetGraphicsResetStatusARB", pending[current]);
+  }
+};
+
+// Whichever context a handler made current, the reset status is asked of the painting
+// control's own: B's reset is found by B's frame, and A's frame goes on.
+TEST_F(Features, TheResetStatusIsAskedOfTheControlsOwnContext) {
+  rec::Driver robust(rec::kRobust);
+  robust.Reset();
+  ResetsPerContext resets(robust);
+  robust.OnCall([&](const RecCall& call) {
+    log.push_back(LogLine(robust, call, pointerNames));
+    resets.Seen(call);
+  });
+  auto robustControl = [&](const char* dc, unsigned long long rc) {
+    TProbeDrevik* c = NewControl(dc, rec::kRobust);
+    c->SetGLMajorVersion(3);
+    c->SetGLMinorVersion(3);
+    c->SetGLRobust(true);
+    robust.SetResult("wglCreateContextAttribsARB", rc);
+    Paint(c);
+    return c;
+  };
+  TProbeDrevik* a = robustControl("dcA", 0xA0A0);
+  TProbeDrevik* b = robustControl("dcB", 0xB0B0);
+  b->SetLeft(120);
+  ASSERT_TRUE(a->IsOn() && b->IsOn());
+  onPaint = [&](TDrevik* sender) {
+    if (sender == a) {
+      EXPECT_TRUE(b->MakeCurrent());
+    }
+  };
+  resets.pending[0xB0B0] = 0x8253;  // GL_GUILTY_CONTEXT_RESET, of B only
+  Paint(a);
+  EXPECT_TRUE(a->IsOn());
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  onPaint = nullptr;
+  Paint(b);
+  EXPECT_FALSE(b->IsOn());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "GLRobust: the context was lost (GL_GUILTY_CONTEXT_RESET); a new one is "
+                        "made at the next paint"}));
+  delete a;
+  delete b;
+}
+
+// A driver that resets every context at its first frame: the message loop goes on (a 20 ms
+// timer fires, the queue runs empty for OnIdle), the control stops after LossesBeforeStop
+// contexts and says so once, and InvalidateGLHandle or a property change makes it try again.
+TEST_F(Features, ADriverThatResetsEveryFrameStopsTheRecreationAndTheLoopGoesOn) {
+  rec::Driver robust(rec::kRobust);
+  robust.Reset();
+  int contexts = 0;
+  robust.OnCall([&](const RecCall& call) {
+    std::string name = call.name;
+    if (name == "wglCreateContextAttribsARB") ++contexts;
+    if (name == "glGetGraphicsResetStatusARB" || name == "wglCreateContextAttribsARB")
+      robust.SetResult("glGetGraphicsResetStatusARB", 0x8254);  // GL_INNOCENT_CONTEXT_RESET
+  });
+  TProbeDrevik* d = NewControl("dc", rec::kRobust);
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLRobust(true);
+  int fired = 0, idle = 0;
+  TTimer timer(nullptr);
+  timer.SetInterval(20);
+  timer.SetOnTimer(TNotifyEvent(&fired, [](void* n, TObject*) { ++*static_cast<int*>(n); }));
+  Application->SetOnIdle(
+      TIdleEvent(&idle, [](void* n, TObject*, bool&) { ++*static_cast<int*>(n); }));
+  auto loopFor = [](DWORD ms) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) Application->HandleMessage();
+  };
+  const std::string lost =
+      "GLRobust: the context was lost (GL_INNOCENT_CONTEXT_RESET); a new one is made at the next "
+      "paint";
+  const std::vector<std::string> stopped = {
+      lost, lost,
+      "GLRobust: the context was lost (GL_INNOCENT_CONTEXT_RESET), 3 times in a row without a "
+      "good frame; no new one is made until a property changes or InvalidateGLHandle is called"};
+  Paint(d);
+  loopFor(400);
+  EXPECT_EQ(contexts, 3);
+  EXPECT_EQ(errors, stopped);
+  EXPECT_FALSE(d->IsOn());
+  EXPECT_GE(fired, 5);
+  EXPECT_GT(idle, 0);
+  Paint(d);  // stopped: no paint makes one
+  EXPECT_EQ(contexts, 3);
+
+  const struct {
+    const char* what;
+    std::function<void()> retry;
+  } retries[] = {
+      {"InvalidateGLHandle", [&] { d->InvalidateGLHandle(); }},
+      {"a property change", [&] { d->SetGLMinorVersion(d->GLMinorVersion() == 3 ? 2 : 3); }},
+  };
+  for (const auto& r : retries) {
+    SCOPED_TRACE(r.what);
+    contexts = 0;
+    errors.clear();
+    r.retry();
+    Paint(d);
+    loopFor(200);
+    EXPECT_EQ(contexts, 3);
+    EXPECT_EQ(errors, stopped);
+  }
+  Application->SetOnIdle(TIdleEvent());
+  delete d;
+}
+
+// MakeCurrent and ReadFrame from a thread other than the window's: false and 0, and nothing
+// reaches the driver (no context is made there, no OnGLInit runs on it).
+TEST_F(Features, MakeCurrentAndReadFrameFromAnotherThreadAreRefused) {
+  TProbeDrevik* d = NewControl("dc");
+  struct Work {
+    TDrevik* control;
+    bool made = true;
+    int read = -1;
+    std::vector<unsigned char> rgba = std::vector<unsigned char>(100 * 100 * 4);
+  } work{d};
+  auto onWorker = [&] {
+    struct Worker {
+      static DWORD WINAPI Run(void* p) {
+        auto* w = static_cast<Work*>(p);
+        w->made = w->control->MakeCurrent();
+        w->read = w->control->ReadFrame(w->rgba.data(), int(w->rgba.size()));
+        return 0;
+      }
+    };
+    HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, &work, 0, nullptr);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+  };
+  Take();
+  onWorker();  // no context yet
+  EXPECT_FALSE(work.made);
+  EXPECT_EQ(work.read, 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(d->IsOn());
+  Paint(d);
+  Take();
+  onWorker();  // on
+  EXPECT_FALSE(work.made);
+  EXPECT_EQ(work.read, 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(d->MakeCurrent());
+}
+
+// A window being destroyed gets no context: MakeCurrent from an OnGLDestroy of its destruction,
+// after InvalidateGLHandle there, returns false, and the control is off once the window is gone.
+TEST_F(Features, MakeCurrentOnAWindowBeingDestroyedReturnsFalse) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> destroy;
+  } cases[] = {
+      {"DestroyHandle", [](TDrevik* c) { c->DestroyHandle(); }},
+      {"RecreateWnd", [](TDrevik* c) { c->RecreateWnd(); }},
+      {"delete", [](TDrevik* c) { delete c; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProbeDrevik* d = NewControl("dc");
+    Paint(d);
+    ASSERT_TRUE(d->IsOn());
+    int made = -1;
+    onDestroy = [&](TDrevik* sender) {
+      sender->InvalidateGLHandle();
+      made = sender->MakeCurrent();
+    };
+    Take();
+    TLivenessGuard alive(d);
+    c.destroy(d);
+    onDestroy = nullptr;
+    EXPECT_EQ(made, 0);
+    std::vector<std::string> lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "wglCreateContext(dc)"), 0);
+    if (alive.Alive()) {
+      EXPECT_FALSE(d->IsOn());
+      // A new window takes a context again.
+      Paint(d);
+      EXPECT_TRUE(d->IsOn());
+      delete d;
+    }
+  }
 }
 }  // namespace
