@@ -86,6 +86,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (!FKeepScaleOrigin) FScaleOrigin.Valid = false;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
@@ -419,23 +420,23 @@ void TWinControl::AlignControls(TRect& Rect) {
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
         case alTop:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), h);
           Rect.top += h;
           break;
         case alBottom:
-          c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.bottom - h, Rect.Width(), h);
           Rect.bottom -= h;
           break;
         case alLeft:
-          c->SetBounds(Rect.left, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, w, Rect.Height());
           Rect.left += w;
           break;
         case alRight:
-          c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.right - w, Rect.top, w, Rect.Height());
           Rect.right -= w;
           break;
         case alClient:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), Rect.Height());
           break;
         default:
           break;

@@ -2,6 +2,8 @@
 // form scales: after a form file of another DPI is read, and on WM_DPICHANGED.
 #include "vcl.h"
 
+#include <climits>
+
 VCL_DEFINE_CLASS(TScreen)
 
 TScreen* Screen = new TScreen(nullptr);
@@ -29,9 +31,31 @@ const DpiEntries& User32Dpi() {
   return entries;
 }
 
-void CheckScale(int M, int D) {
+void CheckFactors(int M, int D) {
   if (M <= 0 || D <= 0)
     throw EInvalidOperation(FormatStr("Cannot scale by %d / %d: both must be positive", M, D));
+}
+
+long long Gcd(long long a, long long b) {
+  while (b) {
+    long long t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// Value * M / D rounded as ScaleValue rounds, for any edge and any factors of int's range; false
+// when the result leaves int's range. The product is taken apart so that no step overflows.
+bool ScaleEdge(long long Value, long long M, long long D, long long& Out) {
+  unsigned long long a = Value < 0 ? 0ULL - static_cast<unsigned long long>(Value) : Value;
+  unsigned long long whole = 0, m = static_cast<unsigned long long>(M);
+  if (__builtin_mul_overflow(a / D, m, &whole)) return false;
+  unsigned long long r = (a % D * m + static_cast<unsigned long long>(D) / 2) / D;
+  if (whole > 0x80000000ULL || r > 0x80000000ULL - whole) return false;
+  long long magnitude = static_cast<long long>(whole + r);
+  Out = Value < 0 ? -magnitude : magnitude;
+  return Out >= INT_MIN && Out <= INT_MAX;
 }
 
 }  // namespace
@@ -62,14 +86,85 @@ int TScreen::PixelsPerInch() {
 // Controls
 
 void TControl::ScaleBy(int M, int D) {
+  CheckFactors(M, D);
+  if (M == D) return;
+  // The whole tree is checked first, so that a refused scale leaves every control as it was.
   CheckScale(M, D);
-  if (M != D) ChangeScale(M, D);
+  ChangeScale(M, D);
+}
+
+TRect TControl::ScaleFromOrigin(const TRect& Current, int M, int D, TScaleOrigin& Next) const {
+  Next = FScaleOrigin;
+  long long m = M, d = D;
+  if (Next.Valid) {
+    m *= Next.M;
+    d *= Next.D;
+  }
+  long long g = Gcd(m, d);
+  m /= g;
+  d /= g;
+  // A fraction beyond int's terms (scaled by ever new factors) starts again from here.
+  if (!Next.Valid || m > INT_MAX || d > INT_MAX) {
+    Next.Left = Current.left;
+    Next.Top = Current.top;
+    Next.Right = static_cast<long long>(Current.left) + Current.Width();
+    Next.Bottom = static_cast<long long>(Current.top) + Current.Height();
+    g = Gcd(M, D);
+    m = M / g;
+    d = D / g;
+  }
+  Next.M = m;
+  Next.D = d;
+  Next.Valid = true;
+  long long left, top, right, bottom;
+  const char* refused = !ScaleEdge(Next.Left, m, d, left)       ? "Left"
+                        : !ScaleEdge(Next.Top, m, d, top)       ? "Top"
+                        : !ScaleEdge(Next.Right, m, d, right)   ? "Width"
+                        : !ScaleEdge(Next.Bottom, m, d, bottom) ? "Height"
+                        : right - left > INT_MAX                ? "Width"
+                        : bottom - top > INT_MAX                ? "Height"
+                                                                : nullptr;
+  if (refused) {
+    AnsiString name = Name().IsEmpty() ? ClassName() : Name() + " (" + ClassName() + ")";
+    throw EPropertyRangeError(FormatStr("Cannot scale %s by %d / %d: its %s would leave "
+                                        "the range of an integer",
+                                        name.c_str(), M, D, refused),
+                              const_cast<TControl*>(this), refused);
+  }
+  return TRect(int(left), int(top), int(right), int(bottom));
+}
+
+void TControl::SetBoundsKeepingOrigin(int ALeft, int ATop, int AWidth, int AHeight) {
+  bool keep = FKeepScaleOrigin;
+  FKeepScaleOrigin = true;
+  try {
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+  } catch (...) {
+    FKeepScaleOrigin = keep;
+    throw;
+  }
+  FKeepScaleOrigin = keep;
+}
+
+void TControl::CheckScale(int M, int D) {
+  TScaleOrigin next;
+  ScaleFromOrigin(BoundsRect(), M, D, next);
 }
 
 void TControl::ChangeScale(int M, int D) {
-  int left = ScaleValue(FLeft, M, D), top = ScaleValue(FTop, M, D);
-  int right = ScaleValue(FLeft + FWidth, M, D), bottom = ScaleValue(FTop + FHeight, M, D);
-  SetBounds(left, top, right - left, bottom - top);
+  TScaleOrigin next;
+  TRect r = ScaleFromOrigin(BoundsRect(), M, D, next);
+  FScaleOrigin = next;
+  SetBoundsKeepingOrigin(r.left, r.top, r.Width(), r.Height());
+}
+
+void TWinControl::CheckScale(int M, int D) {
+  TControl::CheckScale(M, D);
+  CheckScaleControls(M, D);
+}
+
+void TWinControl::CheckScaleControls(int M, int D) {
+  for (TControl* c : FControls) c->CheckScale(M, D);
 }
 
 void TWinControl::ChangeScale(int M, int D) {
@@ -108,12 +203,37 @@ void TForm::BeginReading() {
   FPixelsPerInch = DefaultPixelsPerInch;
 }
 
+// Loaded's scale, checked while the reader can still name the line of a value it refuses.
+void TForm::EndReading() {
+  inherited::EndReading();
+  int dpi = LoadedScale();
+  if (!dpi) return;
+  CheckScaleControls(dpi, FPixelsPerInch);
+  if (!ParentWindow()) {
+    TScaleOrigin next;
+    ScaleFromOrigin(LoadedClient(dpi), dpi, FPixelsPerInch, next);
+  } else {
+    TControl::CheckScale(dpi, FPixelsPerInch);
+  }
+}
+
+int TForm::LoadedScale() {
+  // A form read inside another form's file is scaled with that form's controls.
+  if (!FScaled || Parent()) return 0;
+  int dpi = MonitorPixelsPerInch();
+  return dpi == FPixelsPerInch ? 0 : dpi;
+}
+
+TRect TForm::LoadedClient(int Dpi) {
+  TPoint written = FrameSize(FPixelsPerInch), frame = FrameSize(Dpi);
+  TRect client = ClientRect();
+  return TRect(0, 0, client.Width() + frame.x - written.x, client.Height() + frame.y - written.y);
+}
+
 void TForm::Loaded() {
   inherited::Loaded();
-  // A form read inside another form's file is scaled with that form's controls.
-  if (!FScaled || Parent()) return;
-  int dpi = MonitorPixelsPerInch();
-  if (dpi == FPixelsPerInch) return;
+  int dpi = LoadedScale();
+  if (!dpi) return;
   if (!ParentWindow()) {
     // The file's Width and Height hold the frame the system drew at the file's DPI; what was
     // designed is the client area, which the frame of this DPI now surrounds.
@@ -124,15 +244,29 @@ void TForm::Loaded() {
   FPixelsPerInch = dpi;
 }
 
+void TForm::CheckScale(int M, int D) {
+  if (Parent() || ParentWindow()) {
+    TWinControl::CheckScale(M, D);
+  } else {
+    TScaleOrigin next;
+    TRect client = ClientRect();
+    ScaleFromOrigin(TRect(0, 0, client.Width(), client.Height()), M, D, next);
+    CheckScaleControls(M, D);
+  }
+}
+
 void TForm::ChangeScale(int M, int D) {
   if (Parent() || ParentWindow()) {
     TWinControl::ChangeScale(M, D);
   } else {
-    // The frame is the system's; the client area is what scales.
+    // The frame is the system's; the client area is what scales, from the client area scaling
+    // started from.
     TRect client = ClientRect();
-    int width = Width() - client.Width() + ScaleValue(client.Width(), M, D);
-    int height = Height() - client.Height() + ScaleValue(client.Height(), M, D);
-    SetBounds(Left(), Top(), width, height);
+    TScaleOrigin next;
+    TRect scaled = ScaleFromOrigin(TRect(0, 0, client.Width(), client.Height()), M, D, next);
+    FScaleOrigin = next;
+    SetBoundsKeepingOrigin(Left(), Top(), Width() - client.Width() + scaled.Width(),
+                           Height() - client.Height() + scaled.Height());
     ScaleControls(M, D);
   }
 }
@@ -141,6 +275,7 @@ bool TForm::DpiChanged(TMessage& Message) {
   int dpi = LOWORD(Message.WParam);
   if (!FScaled || dpi <= 0) return false;
   if (dpi != FPixelsPerInch) {
+    CheckScaleControls(dpi, FPixelsPerInch);
     ScaleControls(dpi, FPixelsPerInch);
     FPixelsPerInch = dpi;
   }

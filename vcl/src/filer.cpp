@@ -151,6 +151,8 @@ class Reader {
   void Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
              std::vector<TComponent*>& created);
   void ResolveReferences(TComponent* root);
+  // The root's EndReading; a value it refuses fails on the line that gave it.
+  void EndReading(TComponent* root);
   // The references to forms that do not exist yet, to wait once the read has succeeded.
   std::vector<FormReference> FWaiting;
 
@@ -165,6 +167,8 @@ class Reader {
     int Line;
   };
   std::vector<ReferenceFixup> FFixups;
+  // Each component built, with its block.
+  std::vector<std::pair<TComponent*, const ObjectNode*>> FBuilt;
 };
 
 // Whether a line of a string list's value ends the list: its last character is a ')' outside
@@ -323,6 +327,7 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
       if (auto* control = dynamic_cast<TControl*>(self))
         if (parent) control->SetParent(parent);
     }
+    FBuilt.emplace_back(self, &node);
     for (const PropNode& p : node.Props) {
       line = p.Line;
       // A reference may name a component later in the file: it is set once all are built.
@@ -365,6 +370,22 @@ void Reader::ResolveReferences(TComponent* root) {
     }
   }
   FFixups.clear();
+}
+
+void Reader::EndReading(TComponent* root) {
+  try {
+    root->EndReading();
+  } catch (const EPropertyRangeError& e) {
+    // The line of the property when the file gives it, else the line of the component's block.
+    int line = FBuilt.empty() ? 1 : FBuilt.front().second->Line;
+    for (const auto& [component, node] : FBuilt) {
+      if (component != e.Component) continue;
+      line = node->Line;
+      for (const PropNode& p : node->Props)
+        if (SameText(p.Name, e.PropName)) line = p.Line;
+    }
+    Fail(line, e.Message);
+  }
 }
 
 // The published values of a component, so a failed read can give them back.
@@ -437,6 +458,7 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     root->BeginReading();
     reader.Build(*tree, root, root, nullptr, created);
     reader.ResolveReferences(root);
+    reader.EndReading(root);
   } catch (...) {
     // Children first: each was created after the one that holds it.
     for (auto it = created.rbegin(); it != created.rend(); ++it) delete *it;

@@ -25,7 +25,23 @@ std::vector<TForm*>& LiveForms() {
   static auto* forms = new std::vector<TForm*>;
   return *forms;
 }
+
+// The program's DestroyFormsAtExit (forms.h), null until the program has started.
+void (*ProgramExitRegistration)() = nullptr;
+
+HMODULE ModuleOf(const void* Address) {
+  HMODULE m = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(Address), &m);
+  return m;
+}
 }  // namespace
+
+void vcl_detail::SetProgramExitRegistration(void (*Register)()) {
+  if (Register && ModuleOf(reinterpret_cast<const void*>(Register)) == GetModuleHandleA(nullptr))
+    ProgramExitRegistration = Register;
+}
 
 // ---------------------------------------------------------------------------------------
 // TForm
@@ -37,6 +53,8 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   FHeight = 240;
   LiveForms().push_back(this);
   FPixelsPerInch = Screen->PixelsPerInch();
+  // A form of the application is destroyed with the others when the program ends.
+  if (AOwner && AOwner == Application && ProgramExitRegistration) ProgramExitRegistration();
 }
 
 TForm::~TForm() {

@@ -40,6 +40,19 @@ class VCL_API TStrings : public TPersistent {
   // All strings, each followed by CR LF; SetText splits at CR LF, LF or CR.
   AnsiString Text() const;
   void SetText(const AnsiString& Value);
+  // Brackets a run of changes: the first BeginUpdate and the last EndUpdate tell the list
+  // (SetUpdateState), which may hold back what it shows until the end, as a list control's window
+  // does. They nest; Assign, AddStrings and SetText bracket their changes themselves.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+ protected:
+  // Updating true at the first BeginUpdate, false at the last EndUpdate; the default does nothing.
+  virtual void SetUpdateState(bool Updating);
+
+ private:
+  int FUpdateCount = 0;
 };
 
 class VCL_API TStringList : public TStrings {
@@ -101,6 +114,11 @@ class VCL_API TComponent : public TPersistent {
   // properties: a root whose field starts elsewhere than at its property's default puts it
   // there, since the file leaves defaults out.
   virtual void BeginReading() {}
+  // Called on the root once every property of the file is set and every reference resolved,
+  // before any Loaded: a root checks here that what its Loaded will do with the values can be
+  // done (a form that scales to its monitor's DPI, that no edge leaves the range). An exception
+  // fails the read; an EPropertyRangeError names the line that gave its property.
+  virtual void EndReading() {}
 
   // Event handlers that form files refer to by name (see filer.h). The root component of a
   // form file provides them:  PublishMethod<TNotifyEvent>("FormPaint", Bind<&TMyForm::Paint>(this));
@@ -129,6 +147,18 @@ class VCL_API TComponent : public TPersistent {
   TComponentState FComponentState;
   std::vector<TComponent*> FComponents;
   std::vector<MethodEntry> FMethods;
+};
+
+// A property value that cannot stand, an edge scaled out of int's range say: an EInvalidOperation
+// that names the component and the property, so that a form file's reader can name the line that
+// gave the value.
+class VCL_API EPropertyRangeError : public EInvalidOperation {
+ public:
+  EPropertyRangeError(const AnsiString& Msg, TComponent* AComponent, const AnsiString& APropName)
+      : EInvalidOperation(Msg), Component(AComponent), PropName(APropName) {}
+  ~EPropertyRangeError() override;
+  TComponent* Component;
+  AnsiString PropName;
 };
 
 // The class registry: form files create components by their registered class names.

@@ -54,13 +54,20 @@ class VCL_API TForm : public TWinControl {
  protected:
   void CreateParams(TCreateParams& Params) override;
   void BeginReading() override;
+  // Checks the scale that Loaded will apply.
+  void EndReading() override;
   // A top-level form scales its client area, not its frame nor its place on the screen.
   void ChangeScale(int M, int D) override;
+  void CheckScale(int M, int D) override;
 
  private:
   // WM_DPICHANGED: the controls scaled to the new DPI, then the suggested rectangle taken;
   // false when the form does not follow it (not Scaled, or no DPI given).
   bool DpiChanged(TMessage& Message);
+  // The DPI Loaded scales a form just read to, 0 when it does not scale it.
+  int LoadedScale();
+  // The client area Loaded scales: the file's, in the frame of Dpi.
+  TRect LoadedClient(int Dpi);
   // The DPI of the form's monitor (of the screen while it has no window).
   int MonitorPixelsPerInch();
   // The width and height of the frame around the client area at Dpi.
@@ -82,13 +89,20 @@ VCL_API TForm* GetParentForm(TControl* Control);
 
 namespace vcl_detail {
 VCL_API void __cdecl DestroyApplicationForms();  // Application->DestroyForms()
-// Registers DestroyApplicationForms with the C runtime of the module that calls CreateForm, the
-// program as a rule, once: its exit runs it before the process unloads any DLL, while a
-// runtime package's own finalization would run after the packages that require it are gone.
+// Registers DestroyApplicationForms with the C runtime of the module that calls it, once: the
+// program's exit runs it before the process unloads any DLL, while a runtime package's own
+// finalization would run after the packages that require it are gone.
 inline void DestroyFormsAtExit() {
   static const bool registered = std::atexit(&DestroyApplicationForms) == 0;
   (void)registered;
 }
+// The program hands the framework its DestroyFormsAtExit as it starts; the first form the
+// application comes to own calls it, however the form was made (CreateForm, a form file read
+// with Application as owner, new TForm(Application)). A DLL's call is ignored: only the
+// program's exit comes before the packages are unloaded.
+VCL_API void SetProgramExitRegistration(void (*Register)());
+inline const bool ProgramExitRegistrationSet =
+    (SetProgramExitRegistration(&DestroyFormsAtExit), true);
 }  // namespace vcl_detail
 
 typedef TClosure<TObject*, const std::exception&> TExceptionEvent;
