@@ -1,5 +1,6 @@
-// Classes of VCL35: TPersistent, the string lists, TComponent, the class registry and the
-// component palette.
+// Classes of VCL35: TPersistent, the string lists, TComponent, the class registry, the component
+// palette, and the entries through which the units above reach streaming.
+#include "classes_internal.h"
 #include "vcl.h"
 
 #include <algorithm>
@@ -162,11 +163,21 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
-void DropFormReferences(TComponent* Instance);  // filer.cpp: its references waiting for a form
+TComponent* (*FindGlobalComponent)(const AnsiString& Name) = nullptr;
+bool (*CanHoldChild)(TClass Holder, TClass Child) = nullptr;
+void (*ApplicationHandleException)(std::exception_ptr Fault, const char* Where) = nullptr;
+
+namespace {
+void (*ComponentDestroyed)(TComponent* Component) = nullptr;
+}  // namespace
+
+void SetComponentDestroyedHandler(void (*Handler)(TComponent* Component)) {
+  ComponentDestroyed = Handler;
+}
 
 TComponent::~TComponent() {
   FComponentState << csDestroying;
-  DropFormReferences(this);
+  if (ComponentDestroyed) ComponentDestroyed(this);
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include "typinfo.h"
 
+#include <exception>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -110,6 +111,11 @@ class VCL_API TComponent : public TPersistent {
 
   // Called once after a form file has set every property of the component.
   virtual void Loaded();
+  // The component whose block holds this one in a form file (a control's parent), or null for
+  // the root's block; a form file's reader places a component it creates inside the component
+  // of the enclosing block. A control overrides both.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent*) {}
   // Called on the root of a form file once the file is checked, before it sets the root's
   // properties: a root whose field starts elsewhere than at its property's default puts it
   // there, since the file leaves defaults out.
@@ -160,6 +166,17 @@ class VCL_API EPropertyRangeError : public EInvalidOperation {
   TComponent* Component;
   AnsiString PropName;
 };
+
+// The units above reach streaming and are reached from it through these, which they fill in as
+// they start, as the forms unit fills FindGlobalComponent; a null entry is done without.
+// The form of that name, for a reference qualified by it ("Form2.Button1").
+extern VCL_API TComponent* (*FindGlobalComponent)(const AnsiString& Name);
+// Whether a component of class Child may sit inside the block of a Holder in a form file (a
+// control only inside a windowed control); null lets every component hold any.
+extern VCL_API bool (*CanHoldChild)(TClass Holder, TClass Child);
+// An exception that has no caller to go to (one from a message handler, or from a reference
+// resolved for a read that has returned): the application's HandleException.
+extern VCL_API void (*ApplicationHandleException)(std::exception_ptr Fault, const char* Where);
 
 // The class registry: form files create components by their registered class names.
 VCL_API void RegisterClass(TClass AClass);

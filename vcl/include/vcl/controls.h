@@ -92,6 +92,10 @@ struct TCreateParams {
   char WinClassName[64];
 };
 
+// Value * M / D, rounded half away from zero as Win32 MulDiv rounds; D must not be 0.
+// Controls scale their edges with it, not their widths, so that neighbours stay neighbours.
+VCL_API int ScaleValue(int Value, int M, int D);
+
 class VCL_API TControl : public TComponent {
   VCL_CLASS(TControl, TComponent)
   explicit TControl(TComponent* AOwner);
@@ -132,11 +136,14 @@ class VCL_API TControl : public TComponent {
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // A form file's block: the parent, and a windowed control that becomes the parent.
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* AParent) override;
 
   TPoint ClientToScreen(const TPoint& Point);
   TPoint ScreenToClient(const TPoint& Point);
   virtual void Invalidate();
-  // Scales position and size, and a windowed control's children, by M / D (dpi.h); M and D
+  // Scales position and size, and a windowed control's children, by M / D (ScaleValues rounding); M and D
   // must be positive, and no edge may leave int's range (EPropertyRangeError, an
   // EInvalidOperation; nothing changes then). Forms do it when read from a file of another DPI
   // and on WM_DPICHANGED. Scaled back to a scale it had, a control has the bounds it had there,

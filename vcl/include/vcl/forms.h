@@ -1,5 +1,11 @@
-// VCL35 forms: TForm (a top-level window), GetParentForm and the global Application
-// (executable name, message loop, forms).
+// VCL35 forms: TForm (a top-level window) with its DPI, GetParentForm, the global Application
+// (executable name, message loop, forms) and the global Screen (the system's DPI).
+//
+// A form's PixelsPerInch is the DPI its positions and sizes are in. A form file written at
+// another DPI than the one the form lives at is scaled once it is read (TForm::Scaled), and a
+// form that receives WM_DPICHANGED takes the suggested rectangle and scales its controls.
+// Programs declare per-monitor DPI awareness in their manifests; a program that does not is
+// scaled by the system as a bitmap instead.
 #pragma once
 #include "controls.h"
 
@@ -25,7 +31,7 @@ class VCL_API TForm : public TWinControl {
   // True while the form's window is the active window (WM_ACTIVATE).
   bool Active() const { return FActive; }
 
-  // High DPI (dpi.h). PixelsPerInch: the DPI the form's positions and sizes are in; a new form
+  // High DPI. PixelsPerInch: the DPI the form's positions and sizes are in; a new form
   // takes Screen->PixelsPerInch(), a form file gives the DPI it was written at (96, the
   // default, when it names none), and WM_DPICHANGED gives the new one. Setting it scales
   // nothing, nor does ScaleBy change it: a form laid out in code for 96 DPI is brought to the
@@ -165,6 +171,7 @@ class VCL_API TApplication : public TComponent {
   void SetOnIdle(TIdleEvent Value) { FOnIdle = Value; }
 
  private:
+  bool DispatchWaiting(bool One);
   void Idle();
 
   TIdleEvent FOnIdle;
@@ -174,3 +181,19 @@ class VCL_API TApplication : public TComponent {
 };
 
 extern VCL_API TApplication* Application;
+
+// The screen: the system's pixels per inch, which new forms take.
+class VCL_API TScreen : public TComponent {
+  VCL_CLASS(TScreen, TComponent)
+  explicit TScreen(TComponent* AOwner);
+
+  // Logical pixels per inch of the screen: GetDeviceCaps(LOGPIXELSY) of the screen's device
+  // context, read on first use and kept, as the system's DPI changes only with a new logon.
+  // Under Wine it follows the LogPixels value of HKCU\Control Panel\Desktop.
+  int PixelsPerInch();
+
+ private:
+  int FPixelsPerInch = 0;
+};
+
+extern VCL_API TScreen* Screen;
