@@ -41,7 +41,7 @@
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
 // dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.
-// High DPI (Screen, PixelsPerInch, Scaled, ScaleBy): dpi.h.
+// High DPI: Screen, PixelsPerInch and Scaled in forms.h, ScaleBy and ScaleValue in controls.h.
 #pragma once
 
 #include "vcl/sysutils.h"
@@ -51,7 +51,6 @@
 #include "vcl/classes.h"
 #include "vcl/controls.h"
 #include "vcl/forms.h"
-#include "vcl/dpi.h"
 #include "vcl/extctrls.h"
 #include "vcl/stdctrls.h"
 #include "vcl/filer.h"

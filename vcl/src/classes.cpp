@@ -1,5 +1,6 @@
-// Classes of VCL35: TPersistent, the string lists, TComponent, the class registry and the
-// component palette.
+// Classes of VCL35: TPersistent, the string lists, TComponent, the class registry, the component
+// palette, and the entries through which the units above reach streaming.
+#include "classes_internal.h"
 #include "vcl.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ VCL_BEGIN_CLASS(TComponent)
   VCL_PROP_DEFAULT(Tag, Tag, SetTag, DefaultTag)
 VCL_END_CLASS
 
+EPropertyRangeError::~EPropertyRangeError() = default;
+
 void TPersistent::Assign(TPersistent* Source) {
   throw EConvertError("Cannot assign a " + (Source ? Source->ClassName() : AnsiString("nil")) +
                       " to a " + ClassName());
@@ -18,6 +21,20 @@ void TPersistent::Assign(TPersistent* Source) {
 
 // ---------------------------------------------------------------------------------------
 // TStrings
+
+namespace {
+// BeginUpdate and, however the scope is left, EndUpdate.
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TStrings& Strings) : FStrings(Strings) { FStrings.BeginUpdate(); }
+  ~TUpdateScope() { FStrings.EndUpdate(); }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  TStrings& FStrings;
+};
+}  // namespace
 
 int TStrings::AddObject(const AnsiString& S, TObject* AObject) {
   int i = Count();
@@ -32,8 +49,19 @@ void TStrings::AddStrings(TStrings* Strings) {
     AddStrings(&copy);
     return;
   }
+  TUpdateScope update(*this);
   for (int i = 0; i < Strings->Count(); ++i) AddObject(Strings->Strings(i), Strings->Objects(i));
 }
+
+void TStrings::BeginUpdate() {
+  if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) SetUpdateState(false);
+}
+
+void TStrings::SetUpdateState(bool) {}
 
 int TStrings::IndexOf(const AnsiString& S) const {
   for (int i = 0; i < Count(); ++i)
@@ -57,6 +85,7 @@ void TStrings::Assign(TPersistent* Source) {
   // Copy first, so a failure leaves this list as it was.
   std::vector<std::pair<AnsiString, TObject*>> items;
   for (int i = 0; i < src->Count(); ++i) items.emplace_back(src->Strings(i), src->Objects(i));
+  TUpdateScope update(*this);
   Clear();
   for (auto& it : items) AddObject(it.first, it.second);
 }
@@ -68,6 +97,7 @@ AnsiString TStrings::Text() const {
 }
 
 void TStrings::SetText(const AnsiString& Value) {
+  TUpdateScope update(*this);
   Clear();
   const std::string& s = Value.StdString();
   size_t start = 0;
@@ -133,11 +163,21 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
-void DropFormReferences(TComponent* Instance);  // filer.cpp: its references waiting for a form
+TComponent* (*FindGlobalComponent)(const AnsiString& Name) = nullptr;
+bool (*CanHoldChild)(TClass Holder, TClass Child) = nullptr;
+void (*ApplicationHandleException)(std::exception_ptr Fault, const char* Where) = nullptr;
+
+namespace {
+void (*ComponentDestroyed)(TComponent* Component) = nullptr;
+}  // namespace
+
+void SetComponentDestroyedHandler(void (*Handler)(TComponent* Component)) {
+  ComponentDestroyed = Handler;
+}
 
 TComponent::~TComponent() {
   FComponentState << csDestroying;
-  DropFormReferences(this);
+  if (ComponentDestroyed) ComponentDestroyed(this);
   DestroyComponents();
   if (FOwner) FOwner->RemoveComponent(this);
 }

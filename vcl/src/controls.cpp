@@ -1,8 +1,11 @@
-// Controls of VCL35: TControl's bounds, alignment and mouse events, and TWinControl's real
-// Win32 window with its message dispatch.
+// Controls of VCL35: TControl's bounds, alignment, scaling and mouse events, and TWinControl's
+// real Win32 window with its message dispatch. An exception from a message handler goes to the
+// application through ApplicationHandleException, and form files place controls through
+// CanHoldChild, both filled in here or by the forms unit as the DLL starts.
 #include "vcl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -53,6 +56,44 @@ TShiftState ShiftFromKeys(WPARAM keys) {
 }
 
 AnsiString LastErrorText() { return FormatStr("Win32 error %lu", GetLastError()); }
+
+void CheckFactors(int M, int D) {
+  if (M <= 0 || D <= 0)
+    throw EInvalidOperation(FormatStr("Cannot scale by %d / %d: both must be positive", M, D));
+}
+
+long long Gcd(long long a, long long b) {
+  while (b) {
+    long long t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// Value * M / D rounded as ScaleValue rounds, for any edge and any factors of int's range; false
+// when the result leaves int's range. The product is taken apart so that no step overflows.
+bool ScaleEdge(long long Value, long long M, long long D, long long& Out) {
+  unsigned long long a = Value < 0 ? 0ULL - static_cast<unsigned long long>(Value) : Value;
+  unsigned long long whole = 0, m = static_cast<unsigned long long>(M);
+  if (__builtin_mul_overflow(a / D, m, &whole)) return false;
+  unsigned long long r = (a % D * m + static_cast<unsigned long long>(D) / 2) / D;
+  if (whole > 0x80000000ULL || r > 0x80000000ULL - whole) return false;
+  long long magnitude = static_cast<long long>(whole + r);
+  Out = Value < 0 ? -magnitude : magnitude;
+  return Out >= INT_MIN && Out <= INT_MAX;
+}
+}  // namespace
+
+namespace {
+// Form files place a control only inside a windowed control's block.
+[[maybe_unused]] const bool ControlPlacementSet = (
+    CanHoldChild =
+        [](TClass Holder, TClass Child) {
+          return !Child->InheritsFrom(TControl::StaticClass()) ||
+                 Holder->InheritsFrom(TWinControl::StaticClass());
+        },
+    true);
 }  // namespace
 
 VCL_BEGIN_CLASS(TControl)
@@ -86,6 +127,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (!FKeepScaleOrigin) FScaleOrigin.Valid = false;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
@@ -117,6 +159,12 @@ void TControl::SetColor(TColor Value) {
   if (Value == FColor) return;
   FColor = Value;
   Invalidate();
+}
+
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(TComponent* AParent) {
+  if (auto* parent = dynamic_cast<TWinControl*>(AParent)) SetParent(parent);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -419,23 +467,23 @@ void TWinControl::AlignControls(TRect& Rect) {
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
         case alTop:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), h);
           Rect.top += h;
           break;
         case alBottom:
-          c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.bottom - h, Rect.Width(), h);
           Rect.bottom -= h;
           break;
         case alLeft:
-          c->SetBounds(Rect.left, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, w, Rect.Height());
           Rect.left += w;
           break;
         case alRight:
-          c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.right - w, Rect.top, w, Rect.Height());
           Rect.right -= w;
           break;
         case alClient:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), Rect.Height());
           break;
         default:
           break;
@@ -523,6 +571,118 @@ void TWinControl::WndProc(TMessage& Message) {
   DefaultHandler(Message);
 }
 
+// ---------------------------------------------------------------------------------------
+// Scaling: ScaleBy and its parts
+
+int ScaleValue(int Value, int M, int D) {
+  long long p = static_cast<long long>(Value) * M;
+  long long half = D / 2;
+  return static_cast<int>(p >= 0 ? (p + half) / D : -((-p + half) / D));
+}
+
+void TControl::ScaleBy(int M, int D) {
+  CheckFactors(M, D);
+  if (M == D) return;
+  // The whole tree is checked first, so that a refused scale leaves every control as it was.
+  CheckScale(M, D);
+  ChangeScale(M, D);
+}
+
+TRect TControl::ScaleFromOrigin(const TRect& Current, int M, int D, TScaleOrigin& Next) const {
+  Next = FScaleOrigin;
+  long long m = M, d = D;
+  if (Next.Valid) {
+    m *= Next.M;
+    d *= Next.D;
+  }
+  long long g = Gcd(m, d);
+  m /= g;
+  d /= g;
+  // A fraction beyond int's terms (scaled by ever new factors) starts again from here.
+  if (!Next.Valid || m > INT_MAX || d > INT_MAX) {
+    Next.Left = Current.left;
+    Next.Top = Current.top;
+    Next.Right = static_cast<long long>(Current.left) + Current.Width();
+    Next.Bottom = static_cast<long long>(Current.top) + Current.Height();
+    g = Gcd(M, D);
+    m = M / g;
+    d = D / g;
+  }
+  Next.M = m;
+  Next.D = d;
+  Next.Valid = true;
+  long long left, top, right, bottom;
+  const char* refused = !ScaleEdge(Next.Left, m, d, left)       ? "Left"
+                        : !ScaleEdge(Next.Top, m, d, top)       ? "Top"
+                        : !ScaleEdge(Next.Right, m, d, right)   ? "Width"
+                        : !ScaleEdge(Next.Bottom, m, d, bottom) ? "Height"
+                        : right - left > INT_MAX                ? "Width"
+                        : bottom - top > INT_MAX                ? "Height"
+                                                                : nullptr;
+  if (refused) {
+    AnsiString name = Name().IsEmpty() ? ClassName() : Name() + " (" + ClassName() + ")";
+    throw EPropertyRangeError(FormatStr("Cannot scale %s by %d / %d: its %s would leave "
+                                        "the range of an integer",
+                                        name.c_str(), M, D, refused),
+                              const_cast<TControl*>(this), refused);
+  }
+  return TRect(int(left), int(top), int(right), int(bottom));
+}
+
+void TControl::SetBoundsKeepingOrigin(int ALeft, int ATop, int AWidth, int AHeight) {
+  bool keep = FKeepScaleOrigin;
+  FKeepScaleOrigin = true;
+  try {
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+  } catch (...) {
+    FKeepScaleOrigin = keep;
+    throw;
+  }
+  FKeepScaleOrigin = keep;
+}
+
+void TControl::CheckScale(int M, int D) {
+  TScaleOrigin next;
+  ScaleFromOrigin(BoundsRect(), M, D, next);
+}
+
+void TControl::ChangeScale(int M, int D) {
+  TScaleOrigin next;
+  TRect r = ScaleFromOrigin(BoundsRect(), M, D, next);
+  FScaleOrigin = next;
+  SetBoundsKeepingOrigin(r.left, r.top, r.Width(), r.Height());
+}
+
+void TWinControl::CheckScale(int M, int D) {
+  TControl::CheckScale(M, D);
+  CheckScaleControls(M, D);
+}
+
+void TWinControl::CheckScaleControls(int M, int D) {
+  for (TControl* c : FControls) c->CheckScale(M, D);
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+  TControl::ChangeScale(M, D);
+  ScaleControls(M, D);
+}
+
+void TWinControl::ScaleControls(int M, int D) {
+  // The children's layout waits until all of them are scaled: aligning after each one would
+  // place the others by sizes not yet scaled.
+  bool aligning = FAligning;
+  FAligning = true;
+  try {
+    std::vector<TControl*> controls = FControls;
+    for (TControl* c : controls) c->ChangeScale(M, D);
+  } catch (...) {
+    FAligning = aligning;
+    throw;
+  }
+  FAligning = aligning;
+  Realign();
+}
+
 TWinControl* FindControl(HWND Wnd) {
   if (!Wnd) return nullptr;
   const auto& table = WindowControls();
@@ -558,7 +718,8 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   try {
     control->WndProc(m);
   } catch (...) {
-    Application->HandleCurrentException("a message handler");
+    if (ApplicationHandleException)
+      ApplicationHandleException(std::current_exception(), "a message handler");
   }
   if (alive.Alive() && Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
   return m.Result;

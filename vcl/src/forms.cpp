@@ -1,4 +1,6 @@
-// Forms of VCL35: TForm, GetParentForm and the application object with its message loop.
+// Forms of VCL35: TForm with its DPI, GetParentForm, the screen, and the application object with
+// its message loop. As the DLL starts, it lets streaming find forms by name and hand exceptions
+// to the application (FindGlobalComponent, ApplicationHandleException).
 #include "vcl.h"
 
 #include <algorithm>
@@ -15,17 +17,69 @@ VCL_BEGIN_CLASS(TForm)
   VCL_PROP_DEFAULT(PixelsPerInch, PixelsPerInch, SetPixelsPerInch, DefaultPixelsPerInch)
 VCL_END_CLASS
 VCL_DEFINE_CLASS(TApplication)
+VCL_DEFINE_CLASS(TScreen)
 
+// The screen first: a form takes its DPI.
+TScreen* Screen = new TScreen(nullptr);
 TApplication* Application = new TApplication(nullptr);
 
 namespace {
+// Streaming finds forms by name, and hands an exception without a caller to the application.
+[[maybe_unused]] const bool StreamingHooksSet = (
+    FindGlobalComponent = [](const AnsiString& Name) -> TComponent* { return FindForm(Name); },
+    ApplicationHandleException =
+        [](std::exception_ptr Fault, const char* Where) {
+          if (Application) Application->HandleException(Fault, Where);
+        },
+    true);
+}  // namespace
+
+namespace {
+
+// Entries of user32 that older systems lack: looked up once, null where missing.
+typedef UINT(WINAPI* GetDpiForWindowFn)(HWND);
+typedef BOOL(WINAPI* AdjustWindowRectExForDpiFn)(RECT*, DWORD, BOOL, DWORD, UINT);
+struct DpiEntries {
+  GetDpiForWindowFn GetDpiForWindow = nullptr;
+  AdjustWindowRectExForDpiFn AdjustWindowRectExForDpi = nullptr;
+};
+const DpiEntries& User32Dpi() {
+  static const DpiEntries entries = [] {
+    DpiEntries e;
+    if (HMODULE user32 = GetModuleHandleA("user32.dll")) {
+      e.GetDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+      e.AdjustWindowRectExForDpi = reinterpret_cast<AdjustWindowRectExForDpiFn>(
+          reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    }
+    return e;
+  }();
+  return entries;
+}
+
 // Every form that exists, in order of creation. Never freed: forms destroyed while the process
 // ends still find the list.
 std::vector<TForm*>& LiveForms() {
   static auto* forms = new std::vector<TForm*>;
   return *forms;
 }
+
+// The program's DestroyFormsAtExit (forms.h), null until the program has started.
+void (*ProgramExitRegistration)() = nullptr;
+
+HMODULE ModuleOf(const void* Address) {
+  HMODULE m = nullptr;
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      static_cast<LPCSTR>(Address), &m);
+  return m;
+}
 }  // namespace
+
+void vcl_detail::SetProgramExitRegistration(void (*Register)()) {
+  if (Register && ModuleOf(reinterpret_cast<const void*>(Register)) == GetModuleHandleA(nullptr))
+    ProgramExitRegistration = Register;
+}
 
 // ---------------------------------------------------------------------------------------
 // TForm
@@ -37,6 +91,8 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   FHeight = 240;
   LiveForms().push_back(this);
   FPixelsPerInch = Screen->PixelsPerInch();
+  // A form of the application is destroyed with the others when the program ends.
+  if (AOwner && AOwner == Application && ProgramExitRegistration) ProgramExitRegistration();
 }
 
 TForm::~TForm() {
@@ -118,6 +174,138 @@ void TForm::WndProc(TMessage& Message) {
   TWinControl::WndProc(Message);
 }
 
+// ---------------------------------------------------------------------------------------
+// TForm at another DPI
+
+void TForm::SetPixelsPerInch(int Value) {
+  if (Value <= 0)
+    throw EInvalidOperation(
+        FormatStr("%d is not a valid PixelsPerInch: it must be positive", Value));
+  FPixelsPerInch = Value;
+}
+
+void TForm::BeginReading() {
+  // A form file names its DPI only when it differs from the default.
+  FPixelsPerInch = DefaultPixelsPerInch;
+}
+
+// Loaded's scale, checked while the reader can still name the line of a value it refuses.
+void TForm::EndReading() {
+  inherited::EndReading();
+  int dpi = LoadedScale();
+  if (!dpi) return;
+  CheckScaleControls(dpi, FPixelsPerInch);
+  if (!ParentWindow()) {
+    TScaleOrigin next;
+    ScaleFromOrigin(LoadedClient(dpi), dpi, FPixelsPerInch, next);
+  } else {
+    TControl::CheckScale(dpi, FPixelsPerInch);
+  }
+}
+
+int TForm::LoadedScale() {
+  // A form read inside another form's file is scaled with that form's controls.
+  if (!FScaled || Parent()) return 0;
+  int dpi = MonitorPixelsPerInch();
+  return dpi == FPixelsPerInch ? 0 : dpi;
+}
+
+TRect TForm::LoadedClient(int Dpi) {
+  TPoint written = FrameSize(FPixelsPerInch), frame = FrameSize(Dpi);
+  TRect client = ClientRect();
+  return TRect(0, 0, client.Width() + frame.x - written.x, client.Height() + frame.y - written.y);
+}
+
+void TForm::Loaded() {
+  inherited::Loaded();
+  int dpi = LoadedScale();
+  if (!dpi) return;
+  if (!ParentWindow()) {
+    // The file's Width and Height hold the frame the system drew at the file's DPI; what was
+    // designed is the client area, which the frame of this DPI now surrounds.
+    TPoint written = FrameSize(FPixelsPerInch), frame = FrameSize(dpi);
+    SetBounds(Left(), Top(), Width() - written.x + frame.x, Height() - written.y + frame.y);
+  }
+  ChangeScale(dpi, FPixelsPerInch);
+  FPixelsPerInch = dpi;
+}
+
+void TForm::CheckScale(int M, int D) {
+  if (Parent() || ParentWindow()) {
+    TWinControl::CheckScale(M, D);
+  } else {
+    TScaleOrigin next;
+    TRect client = ClientRect();
+    ScaleFromOrigin(TRect(0, 0, client.Width(), client.Height()), M, D, next);
+    CheckScaleControls(M, D);
+  }
+}
+
+void TForm::ChangeScale(int M, int D) {
+  if (Parent() || ParentWindow()) {
+    TWinControl::ChangeScale(M, D);
+  } else {
+    // The frame is the system's; the client area is what scales, from the client area scaling
+    // started from.
+    TRect client = ClientRect();
+    TScaleOrigin next;
+    TRect scaled = ScaleFromOrigin(TRect(0, 0, client.Width(), client.Height()), M, D, next);
+    FScaleOrigin = next;
+    SetBoundsKeepingOrigin(Left(), Top(), Width() - client.Width() + scaled.Width(),
+                           Height() - client.Height() + scaled.Height());
+    ScaleControls(M, D);
+  }
+}
+
+bool TForm::DpiChanged(TMessage& Message) {
+  int dpi = LOWORD(Message.WParam);
+  if (!FScaled || dpi <= 0) return false;
+  if (dpi != FPixelsPerInch) {
+    CheckScaleControls(dpi, FPixelsPerInch);
+    ScaleControls(dpi, FPixelsPerInch);
+    FPixelsPerInch = dpi;
+  }
+  if (const RECT* r = reinterpret_cast<const RECT*>(Message.LParam))
+    SetBounds(r->left, r->top, r->right - r->left, r->bottom - r->top);
+  Message.Result = 0;
+  return true;
+}
+
+int TForm::MonitorPixelsPerInch() {
+  if (HandleAllocated() && User32Dpi().GetDpiForWindow) {
+    int dpi = int(User32Dpi().GetDpiForWindow(Handle()));
+    if (dpi > 0) return dpi;
+  }
+  return Screen->PixelsPerInch();
+}
+
+TPoint TForm::FrameSize(int Dpi) {
+  TCreateParams p;
+  CreateParams(p);
+  RECT frame = {0, 0, 0, 0};
+  if (User32Dpi().AdjustWindowRectExForDpi)
+    User32Dpi().AdjustWindowRectExForDpi(&frame, p.Style, FALSE, p.ExStyle, UINT(Dpi));
+  else
+    AdjustWindowRectEx(&frame, p.Style, FALSE, p.ExStyle);
+  return TPoint(frame.right - frame.left, frame.bottom - frame.top);
+}
+
+// ---------------------------------------------------------------------------------------
+// TScreen
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+int TScreen::PixelsPerInch() {
+  if (!FPixelsPerInch) {
+    HDC dc = GetDC(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc) ReleaseDC(nullptr, dc);
+    // A screen that gives no answer counts as the standard one.
+    FPixelsPerInch = dpi > 0 ? dpi : TForm::DefaultPixelsPerInch;
+  }
+  return FPixelsPerInch;
+}
+
 TForm* FindForm(const AnsiString& Name) {
   if (Name.IsEmpty()) return nullptr;
   const auto& forms = LiveForms();
@@ -185,18 +373,27 @@ void TApplication::Run() {
   }
 }
 
-bool TApplication::HandleMessage() {
+// The one dispatch loop: takes each waiting message off the queue and dispatches it, until the
+// queue is empty (false) or, with One, after the first message (true). A WM_QUIT sets Terminated
+// and ends it (false).
+bool TApplication::DispatchWaiting(bool One) {
   MSG msg;
-  while (!FTerminated) {
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        FTerminated = true;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-      return !FTerminated;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      FTerminated = true;
+      return false;
     }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    if (One) return true;
+  }
+  return false;
+}
+
+bool TApplication::HandleMessage() {
+  while (!FTerminated) {
+    if (DispatchWaiting(true)) return !FTerminated;
+    if (FTerminated) break;
     Idle();
   }
   return false;
@@ -217,17 +414,7 @@ void TApplication::Idle() {
   if (done && !FTerminated) WaitMessage();
 }
 
-void TApplication::ProcessMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      FTerminated = true;
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+void TApplication::ProcessMessages() { DispatchWaiting(false); }
 
 void TApplication::Terminate() {
   if (FTerminated) return;

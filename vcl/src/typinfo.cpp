@@ -191,8 +191,10 @@ static AnsiString ReferenceText(TObject* Ref, const TComponent* Root) {
   if (IsWritableReference(Ref, Root)) return static_cast<TComponent*>(Ref)->Name();
   auto* component = dynamic_cast<TComponent*>(Ref);
   if (!component || component->Name().IsEmpty()) return AnsiString();
-  auto* form = dynamic_cast<TForm*>(component->Owner());
-  if (!form || form == Root || !IsIdent(form->Name()) ||
+  // The owner must be a form that a reader finds by its name.
+  TComponent* form = component->Owner();
+  if (!form || form == Root || !IsIdent(form->Name()) || !FindGlobalComponent ||
+      FindGlobalComponent(form->Name()) != form ||
       form->FindComponent(component->Name()) != component)
     return AnsiString();
   return form->Name() + "." + component->Name();

@@ -92,6 +92,10 @@ struct TCreateParams {
   char WinClassName[64];
 };
 
+// Value * M / D, rounded half away from zero as Win32 MulDiv rounds; D must not be 0.
+// Controls scale their edges with it, not their widths, so that neighbours stay neighbours.
+VCL_API int ScaleValue(int Value, int M, int D);
+
 class VCL_API TControl : public TComponent {
   VCL_CLASS(TControl, TComponent)
   explicit TControl(TComponent* AOwner);
@@ -132,12 +136,18 @@ class VCL_API TControl : public TComponent {
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // A form file's block: the parent, and a windowed control that becomes the parent.
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* AParent) override;
 
   TPoint ClientToScreen(const TPoint& Point);
   TPoint ScreenToClient(const TPoint& Point);
   virtual void Invalidate();
-  // Scales position and size, and a windowed control's children, by M / D (dpi.h); M and D
-  // must be positive. Forms do it when read from a file of another DPI and on WM_DPICHANGED.
+  // Scales position and size, and a windowed control's children, by M / D (ScaleValues rounding); M and D
+  // must be positive, and no edge may leave int's range (EPropertyRangeError, an
+  // EInvalidOperation; nothing changes then). Forms do it when read from a file of another DPI
+  // and on WM_DPICHANGED. Scaled back to a scale it had, a control has the bounds it had there,
+  // however often it was scaled in between.
   void ScaleBy(int M, int D);
 
   // Events, read and assigned like properties: SetOnMouseDown(Bind<&TMyForm::MouseDown>(form)).
@@ -156,9 +166,27 @@ class VCL_API TControl : public TComponent {
   // Stores new bounds without touching the window (the window told us, or none exists).
   void UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight);
   void RequestAlign();
-  // ScaleBy's work (dpi.cpp): the edges of the bounds scaled. A descendant whose size is fixed
-  // in physical pixels keeps it.
+  // ScaleBy's work: the edges of the bounds scaled. A descendant whose size is fixed in physical
+  // pixels keeps it.
   virtual void ChangeScale(int M, int D);
+  // Raises EPropertyRangeError, naming the control and the property, when ChangeScale(M, D) would
+  // take an edge out of int's range; changes nothing. A windowed control checks its children.
+  virtual void CheckScale(int M, int D);
+
+  // Where scaling started: the bounds then, and the scale since as a fraction in lowest terms.
+  // Scaled bounds are computed from the origin, not from the last scaled bounds, so rounding
+  // never adds up; any change of the bounds other than scaling and alignment starts a new one.
+  struct TScaleOrigin {
+    long long Left = 0, Top = 0, Right = 0, Bottom = 0;
+    long long M = 1, D = 1;
+    bool Valid = false;
+  };
+  // Current scaled by M / D more from the origin (Current itself when there is none): the
+  // rectangle and, in Next, the origin after it. EPropertyRangeError naming the property (Left,
+  // Top, Width or Height) when an edge leaves int's range.
+  TRect ScaleFromOrigin(const TRect& Current, int M, int D, TScaleOrigin& Next) const;
+  // SetBounds on behalf of scaling or alignment: the scale origin stays.
+  void SetBoundsKeepingOrigin(int ALeft, int ATop, int AWidth, int AHeight);
 
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = DefaultAlign;
@@ -169,6 +197,8 @@ class VCL_API TControl : public TComponent {
   TMouseEvent FOnMouseDown;
   TMouseMoveEvent FOnMouseMove;
   TMouseEvent FOnMouseUp;
+  TScaleOrigin FScaleOrigin;
+  bool FKeepScaleOrigin = false;  // the bounds being set come from scaling or alignment
 
   friend class TWinControl;
 };
@@ -230,9 +260,11 @@ class VCL_API TWinControl : public TControl {
   // once EndPaint on the window, which validate its update region and draw nothing.
   void ValidatePaint();
   virtual void AlignControls(TRect& Rect);
-  // The bounds, then every child scaled, with one layout at the end (dpi.cpp).
+  // The bounds, then every child scaled, with one layout at the end.
   void ChangeScale(int M, int D) override;
+  void CheckScale(int M, int D) override;
   void ScaleControls(int M, int D);
+  void CheckScaleControls(int M, int D);
 
  private:
   void CreateHandle();
