@@ -500,6 +500,8 @@ class DVK_API TDrevik : public TWinControl {
   int FSavedHeight = 0;
   TAlign FSavedAlign = alNone;
   bool FSizeSaved = false;
+  /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
+  bool FCreatingInPaint = false;
   TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
   AnsiString FGLICD = "opengl32.dll";
   HMODULE FDriverHandle = 0;
