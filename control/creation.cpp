@@ -350,17 +350,18 @@ NewContext CreateRequestedContext(HDC dc, ContextRequest c, CreationHost& host) 
     if (c.AsksForVersion()) {
       // Without the entry the version cannot be had; with it, the driver refused.
       ReportId failure = ProbeFailedForBinding() ? ReportId::VersionWithoutProbe
-                         : c.Debug               ? ReportId::VersionWithDebugUnavailable
-                                                 : ReportId::VersionUnavailable;
+                         : c.Debug                   ? ReportId::VersionWithDebugUnavailable
+                                                     : ReportId::VersionUnavailable;
       host.Report(failure, {VersionText(c)});
       return made;
     }
     // Each flag that a plain context goes without, told once.
     bool withoutProbe = ProbeFailedForBinding();
-    if (c.Debug &&
-        !host.Report(withoutProbe ? ReportId::DebugWithoutProbe : ReportId::DebugWithoutContext))
+    if (c.Debug && !host.Report(withoutProbe ? ReportId::DebugWithoutProbe
+                                             : ReportId::DebugWithoutContext))
       return made;
-    if (c.ForwardCompatible && !host.Report(ReportId::ForwardCompatibleWithoutContext)) return made;
+    if (c.ForwardCompatible && !host.Report(ReportId::ForwardCompatibleWithoutContext))
+      return made;
     if (c.Robust && !host.Report(ReportId::RobustUnavailable)) return made;
   }
   made.Handle = CreatePlainContext(dc, c.Share, host);

@@ -23,7 +23,9 @@ constexpr DWORD ChildTimeLimitMs = 120000;
 
 namespace child_process {
 
-// A temporary file the child inherits and writes to, deleted when closed.
+// A temporary file the child inherits and writes to, deleted when closed: a file of its own, read
+// back through the handle the child wrote to, so a child of an earlier run that is still going
+// away cannot hold it, and nothing has to open it again.
 inline HANDLE OutputFile(const char* Prefix) {
   char dir[MAX_PATH], name[MAX_PATH];
   GetTempPathA(sizeof dir, dir);

@@ -338,6 +338,7 @@ TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft)
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 
+
 // The alpha and stencil sizes asked for are in the format the window gets, as DescribePixelFormat
 // tells; the plain path and the multisampled one alike.
 TEST_F(RealFeatures, AlphaAndStencilBitsAreInTheWindowsFormat) {
@@ -481,8 +482,8 @@ TEST_F(RealFeatures, MakeCurrentWithTwoControlsMakesATextureInTheOneAskedFor) {
   ASSERT_TRUE(a->IsOn());
   ASSERT_FALSE(b->IsOn());
   ASSERT_TRUE(b->MakeCurrent());  // creates b's context
-  auto genTextures =
-      reinterpret_cast<GenTexturesFn>(reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")));
+  auto genTextures = reinterpret_cast<GenTexturesFn>(
+      reinterpret_cast<void*>(dvkGetProcAddress("glGenTextures")));
   auto isTexture =
       reinterpret_cast<IsTextureFn>(reinterpret_cast<void*>(dvkGetProcAddress("glIsTexture")));
   ASSERT_TRUE(genTextures && isTexture);

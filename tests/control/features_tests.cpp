@@ -538,6 +538,7 @@ TEST_F(Features, WorkOnAnotherControlInsideAHandlerLeavesTheHandlersContextCurre
   }
 }
 
+
 // The properties of modern applications at their defaults, each set to its default while on,
 // leave a control's life exactly as it is on a driver that offers every extension.
 TEST_F(Features, TheModernPropertiesAtTheirDefaultsChangeNothing) {
@@ -603,11 +604,17 @@ TEST_F(Features, AlphaStencilAndAccumulationBitsReachTheDescriptorAndTheAttribut
   }
 }
 
+// The notice of a size lowered to the plain format's.
+std::string Lowered(const char* Property, int Asked, int Used) {
+  return std::string(Property) + " " + std::to_string(Asked) + ": more than the driver offers; " +
+         std::to_string(Used) + ", as in its plain choice of format, are used";
+}
+
 // A size beyond every format of the driver (its plain choice, described here with 8 alpha and 8
 // stencil bits, is the largest it has) keeps the samples or sRGB: where no count has the size
 // asked for, the search goes again with that size lowered to the plain format's, and says so.
 // The driver here has formats of at most 4 samples, 8 alpha and 8 stencil bits and no
-// accumulation. Tries are
+// accumulation. The control's colour-index format asks for alpha only when it is set; tries are
 // "samples/alpha/stencil".
 TEST_F(Features, ASizeBeyondTheDriversIsLoweredAndTheSamplesKept) {
   const struct {
@@ -615,77 +622,21 @@ TEST_F(Features, ASizeBeyondTheDriversIsLoweredAndTheSamplesKept) {
     bool srgb;
     std::vector<std::string> tried, errors;
   } cases[] = {
-      {4,
-       16,
-       0,
-       0,
-       false,
-       {"4/16/8", "2/16/8", "4/8/8"},
-       {"GLAlphaBits 16: more than the driver offers; 8, as in its plain choice of format, are "
-        "used"}},
-      {4,
-       255,
-       0,
-       0,
-       false,
-       {"4/255/8", "2/255/8", "4/8/8"},
-       {"GLAlphaBits 255: more than the driver offers; 8, as in its plain choice of format, are "
-        "used"}},
+      {4, 16, 0, 0, false, {"4/16/8", "2/16/8", "4/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
+      {4, 255, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 255, 8)}},
       // The descriptor and the attributes take the low 8 bits: 255.
-      {4,
-       32767,
-       0,
-       0,
-       false,
-       {"4/255/8", "2/255/8", "4/8/8"},
-       {"GLAlphaBits 32767: more than the driver offers; 8, as in its plain choice of format, "
-        "are used"}},
-      {4,
-       0,
-       16,
-       0,
-       false,
-       {"4/0/16", "2/0/16", "4/0/8"},
-       {"GLStencilBits 16: more than the driver offers; 8, as in its plain choice of format, are "
-        "used"}},
-      {4,
-       0,
-       32767,
-       0,
-       false,
-       {"4/0/255", "2/0/255", "4/0/8"},
-       {"GLStencilBits 32767: more than the driver offers; 8, as in its plain choice of format, "
-        "are used"}},
+      {4, 32767, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 32767, 8)}},
+      {4, 0, 16, 0, false, {"4/0/16", "2/0/16", "4/0/8"}, {Lowered("GLStencilBits", 16, 8)}},
+      {4, 0, 32767, 0, false, {"4/0/255", "2/0/255", "4/0/8"},
+       {Lowered("GLStencilBits", 32767, 8)}},
       // Both lowered, and fewer samples than asked for.
-      {8,
-       16,
-       255,
-       0,
-       false,
-       {"8/16/255", "4/16/255", "2/16/255", "8/8/8", "4/8/8"},
-       {"GLAlphaBits 16: more than the driver offers; 8, as in its plain choice of format, are "
-        "used",
-        "GLStencilBits 255: more than the driver offers; 8, as in its plain choice of format, are "
-        "used",
+      {8, 16, 255, 0, false, {"8/16/255", "4/16/255", "2/16/255", "8/8/8", "4/8/8"},
+       {Lowered("GLAlphaBits", 16, 8), Lowered("GLStencilBits", 255, 8),
         "GLSamples 8: no such pixel format; 4 samples are used"}},
       // Accumulation, which this driver has none of, lowered to the plain format's 0.
-      {4,
-       0,
-       0,
-       64,
-       false,
-       {"4/0/8", "2/0/8", "4/0/8"},
-       {"GLAccumBits 64: more than the driver offers; 0, as in its plain choice of format, are "
-        "used"}},
+      {4, 0, 0, 64, false, {"4/0/8", "2/0/8", "4/0/8"}, {Lowered("GLAccumBits", 64, 0)}},
       // An sRGB-capable format is kept likewise.
-      {0,
-       16,
-       0,
-       0,
-       true,
-       {"0/16/8", "0/8/8"},
-       {"GLAlphaBits 16: more than the driver offers; 8, as in its plain choice of format, are "
-        "used"}},
+      {0, 16, 0, 0, true, {"0/16/8", "0/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
       // Sizes the driver has: one search, no notice.
       {4, 8, 8, 0, false, {"4/8/8"}, {}},
       {4, 0, 0, 0, false, {"4/0/8"}, {}},
@@ -742,12 +693,10 @@ TEST_F(Features, GLsRGBAsksForAnSRGBCapableFormatOrSaysItIsNotThere) {
     std::vector<std::string> errors;
   } cases[] = {
       {rec::kExtensions, 4242, {}},
-      {rec::kRobust,
-       DriverFormat,
+      {rec::kRobust, DriverFormat,
        {"GLsRGB: the driver offers no sRGB framebuffer (WGL_ARB_framebuffer_sRGB, "
         "WGL_EXT_framebuffer_sRGB); the format without sRGB is used"}},
-      {rec::kFull,
-       DriverFormat,
+      {rec::kFull, DriverFormat,
        {"GLsRGB: the driver offers no sRGB framebuffer (WGL_ARB_framebuffer_sRGB, "
         "WGL_EXT_framebuffer_sRGB); the format without sRGB is used"}},
   };
@@ -784,8 +733,7 @@ TEST_F(Features, GLsRGBAsksForAnSRGBCapableFormatOrSaysItIsNotThere) {
   }
 }
 
-const int WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB = 0x8256,
-          WGL_LOSE_CONTEXT_ON_RESET_ARB = 0x8252;
+const int WGL_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB = 0x8256, WGL_LOSE_CONTEXT_ON_RESET_ARB = 0x8252;
 
 // The flags reach wglCreateContextAttribsARB; without the robustness extension a robust request
 // gives one notice and a context of the version asked for.
@@ -797,9 +745,7 @@ TEST_F(Features, ForwardCompatibleAndRobustFlagsReachCreateContextAttribs) {
     std::vector<std::string> errors;
   } cases[] = {
       {rec::kRobust, 2 | 4, WGL_LOSE_CONTEXT_ON_RESET_ARB, {}},
-      {rec::kExtensions,
-       2,
-       -1,
+      {rec::kExtensions, 2, -1,
        {"GLRobust: the driver has no WGL_ARB_create_context_robustness; the context reports no "
         "resets"}},
   };
@@ -851,8 +797,7 @@ TEST_F(Features, ALostRobustContextIsReleasedReportedAndMadeAgainAtTheNextPaint)
   auto at = [&](const std::string& line) {
     return std::find(lost.begin(), lost.end(), line) - lost.begin();
   };
-  ASSERT_LT(at("glGetGraphicsResetStatusARB()"), int(lost.size()))
-      << ::testing::PrintToString(lost);
+  ASSERT_LT(at("glGetGraphicsResetStatusARB()"), int(lost.size())) << ::testing::PrintToString(lost);
   EXPECT_LT(at("OnGLPaint"), at("glGetGraphicsResetStatusARB()"));
   EXPECT_LT(at("glGetGraphicsResetStatusARB()"), at("OnGLDestroy"));
   EXPECT_LT(at("OnGLDestroy"), at("wglDeleteContext(rc)"));

@@ -144,8 +144,8 @@ class FirstPaint : public FullScreenTest {
   std::vector<std::string> lines;
 };
 
-// A control of 150 x 120 with a clear colour, a 3dfx driver and ss800x600 gets its first paint; the journal holds
-// every logged call and event of that paint and of the messages after it.
+// A control of 150 x 120 with a clear colour, a 3dfx driver and ss800x600 gets its first paint;
+// the journal holds every logged call and event of that paint and of the messages after it.
 TEST_F(FirstPaint, IsExactlyTheSpecifiedCallsAndNothingMore) {
   const std::vector<std::string> start = {"BeginPaint", "EndPaint", "GetDC"};
   const std::vector<std::string> sized = {
