@@ -143,7 +143,8 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
 /* Any other entry point of the bound driver (glReadPixels, glDrawArrays, extensions): the driver's
  * own export of that name if it has one, else what its "wglGetProcAddress" returns for the name
  * (extension entries need a current context). Null when no driver is bound, the name is null or
- * neither knows it. Looked up at each call; cast the result to the entry's stdcall type. */
+ * a pointer below 0x10000 (never taken as an ordinal), or neither knows it. Looked up at each
+ * call; cast the result to the entry's stdcall type. */
 DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
 
 /* The same look-up in the form loader libraries take (glad's gladLoadGL, and the type of GLFW's
@@ -511,6 +512,8 @@ class DVK_API TDrevik : public TWinControl {
   int FSavedHeight = 0;
   TAlign FSavedAlign = alNone;
   bool FSizeSaved = false;
+  /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
+  bool FCreatingInPaint = false;
   TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
   AnsiString FGLICD = "opengl32.dll";
   HMODULE FDriverHandle = 0;

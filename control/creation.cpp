@@ -179,6 +179,35 @@ std::vector<int> FormatAttributes(const PixelFormatRequest& f, const PIXELFORMAT
   return a;
 }
 
+// A size of the request that the plain format has fewer bits of: the property, its value and
+// the plain format's size.
+struct Lowering {
+  const char* Property;
+  int Asked, Used;
+};
+
+// Lowers each size of sizes (the request's descriptor) that is beyond the plain format's to
+// that one, and lists the lowerings.
+std::vector<Lowering> Lower(const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& described,
+                            PIXELFORMATDESCRIPTOR& sizes) {
+  const struct {
+    const char* Property;
+    short Asked;
+    BYTE PIXELFORMATDESCRIPTOR::*Size;
+  } Sizes[] = {
+      {"GLAlphaBits", f.AlphaBits, &PIXELFORMATDESCRIPTOR::cAlphaBits},
+      {"GLStencilBits", f.StencilBits, &PIXELFORMATDESCRIPTOR::cStencilBits},
+      {"GLAccumBits", f.AccumBits, &PIXELFORMATDESCRIPTOR::cAccumBits},
+  };
+  std::vector<Lowering> lowerings;
+  for (const auto& size : Sizes) {
+    if (sizes.*size.Size <= described.*size.Size) continue;
+    sizes.*size.Size = described.*size.Size;
+    lowerings.push_back({size.Property, size.Asked, described.*size.Size});
+  }
+  return lowerings;
+}
+
 // The format through wglChoosePixelFormatARB for samples and sRGB, else plain; each fall-back
 // reported when reports is given. stopped is set when the receiver of a report went away.
 int ChooseWithAttributes(HDC dc, const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& pfd,
@@ -203,19 +232,34 @@ int ChooseWithAttributes(HDC dc, const PixelFormatRequest& f, const PIXELFORMATD
   PIXELFORMATDESCRIPTOR described = {};
   if (!dvkDescribePixelFormat(dc, plain, sizeof described, &described))
     described = PIXELFORMATDESCRIPTOR();
-  // The first format of the counts tried, with sRGB or without.
-  auto search = [&](bool withSRGB) {
+  // The sizes asked for, each one beyond the plain format's lowered to it: a size the driver
+  // does not offer is taken as the largest it offers, as its plain choice took it.
+  PIXELFORMATDESCRIPTOR lowered = pfd;
+  std::vector<Lowering> lowerings;
+  if (described.cColorBits) lowerings = Lower(f, described, lowered);
+  // The first format of the counts tried, with sRGB or without, and the sizes given; 0: none.
+  auto searchSizes = [&](bool withSRGB, const PIXELFORMATDESCRIPTOR& sizes, int& samplesUsed) {
     for (int samples : multisampled ? SampleCounts(f.Samples) : std::vector<int>{0}) {
-      std::vector<int> attributes = FormatAttributes(f, pfd, described, samples, withSRGB);
+      std::vector<int> attributes = FormatAttributes(f, sizes, described, samples, withSRGB);
       int format = 0;
       UINT found = 0;
       if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
-        if (samples != f.Samples && multisampled)
-          fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
+        samplesUsed = samples;
         return format;
       }
     }
     return 0;
+  };
+  // The sizes asked for first; where no count has them, the lowered sizes, each lowering told.
+  auto search = [&](bool withSRGB) {
+    int samples = 0;
+    int format = searchSizes(withSRGB, pfd, samples);
+    if (!format && !lowerings.empty() && (format = searchSizes(withSRGB, lowered, samples)))
+      for (const Lowering& l : lowerings)
+        fellBack(ReportId::SizeLowered, {l.Property, IntToStr(l.Asked), IntToStr(l.Used)});
+    if (format && multisampled && samples != f.Samples)
+      fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
+    return format;
   };
   if (srgb) {
     if (int format = search(true)) return format;

@@ -124,6 +124,10 @@ void TDrevik::ApplyScreenSize3dfx() {
   SetWidth(size.Width);
   SetHeight(size.Height);
   FSizeSaved = true;
+  // The paint creating the context draws the whole window at the new size, so the invalidation
+  // of the resize is taken back there and that paint stays the only one. Outside a paint the
+  // window keeps it, and its next paint draws the new size.
+  if (FCreatingInPaint && HandleAllocated()) ValidateRect(Handle(), nullptr);
 }
 
 void TDrevik::RestoreSavedSize() {

@@ -54,18 +54,24 @@ void TDrevik::WndProc(TMessage& Message) {
       // Validate the update region first: a handler that calls UpdateWindow starts no
       // nested paint unless something invalidates the window again.
       ValidatePaint();
-      int width = Width(), height = Height();
-      GLHandleNeeded();
+      {
+        // Cleared however the creation ends, unless the control went with it.
+        struct CreatingInPaint {
+          TDrevik* Control;
+          TLivenessGuard& Alive;
+          ~CreatingInPaint() {
+            if (Alive.Alive()) Control->FCreatingInPaint = false;
+          }
+        } creating{this, alive};
+        FCreatingInPaint = true;
+        GLHandleNeeded();
+      }
       if (!alive.Alive()) return;
       if (FRC) {
         if (!RenderFrame()) return;
         // A lost context shows no frame.
         if (FRC) dvkSwapBuffers(GetGLCanvasHandle());
       }
-      // A paint that changed the window's size (the 3dfx size applied on the first one) left the
-      // whole window invalid: it is validated as the default handling's paint would, so that
-      // this paint stays the only one.
-      if (Width() != width || Height() != height) ValidatePaint();
       break;
     }
     default:

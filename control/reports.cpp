@@ -28,6 +28,9 @@ const ReportRow Rows[] = {
     {ReportId::SamplesWithoutProbe, Notice,
      "GLSamples %1: no temporary context of the driver could be made to look up "
      "wglChoosePixelFormatARB; the format without multisampling is used"},
+    // %1: GLAlphaBits, GLStencilBits or GLAccumBits; %2: its value; %3: the size used.
+    {ReportId::SizeLowered, Notice,
+     "%1 %2: more than the driver offers; %3, as in its plain choice of format, are used"},
     {ReportId::DebugWithoutContext, Notice,
      "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
      "used"},

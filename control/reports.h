@@ -20,6 +20,7 @@ enum class ReportId {
   SamplesFewer,
   SamplesNone,
   SamplesWithoutProbe,
+  SizeLowered,
   DebugWithoutContext,
   DebugWithoutProbe,
   DebugWithoutCallback,

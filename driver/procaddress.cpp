@@ -19,8 +19,12 @@ bool IsFailureAnswer(PROC answer) {
   return false;
 }
 
+// Names below this address are no names: GetProcAddress would take such a value (a small
+// integer passed by mistake) as an ordinal and answer with an unrelated entry.
+const uintptr_t LowestName = 0x10000;
+
 PROC LookUp(const char* name) {
-  if (!DriverHandle || !name) return nullptr;
+  if (!DriverHandle || reinterpret_cast<uintptr_t>(name) < LowestName) return nullptr;
   if (FARPROC own = GetProcAddress(DriverHandle, name)) return own;
   // Extension entries are known only to the driver's own look-up (with a context current).
   auto lookup = reinterpret_cast<PROC(WINAPI*)(LPCSTR)>(

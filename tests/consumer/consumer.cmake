@@ -15,6 +15,15 @@ function(run)
     message(FATAL_ERROR "failed (${rc}): ${line}")
   endif()
 endfunction()
+# A built program under Wine, stopped when it has not ended within two minutes. Its output goes
+# straight to the test's own, not through a pipe that a process it leaves running could hold.
+function(run_program program)
+  set(limit 120)
+  execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE rc TIMEOUT ${limit})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}; the limit is ${limit} s): ${program}")
+  endif()
+endfunction()
 
 # The DLLs a program needs beside it: the packages, and the C++ runtime of a cross build.
 set(shipped Drevik.dll vcl35.dll)
@@ -52,14 +61,14 @@ run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/installed ${find} -DCMAKE_BUILD_TYP
     "-DCMAKE_CXX_FLAGS=${flag_text}")
 run(${CMAKE_COMMAND} --build ${WORK}/installed)
 expect_beside(${WORK}/installed)
-run(${EMULATOR} ${WORK}/installed/hello_check.exe)
+run_program(${WORK}/installed/hello_check.exe)
 
 message(STATUS "add_subdirectory")
 run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/subdirectory -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
     -DCMAKE_BUILD_TYPE=Release -DDREVIK_SOURCE_DIR=${TOP})
 run(${CMAKE_COMMAND} --build ${WORK}/subdirectory --parallel 8)
 expect_beside(${WORK}/subdirectory)
-run(${EMULATOR} ${WORK}/subdirectory/hello_check.exe)
+run_program(${WORK}/subdirectory/hello_check.exe)
 
 message(STATUS "pkg-config")
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)
@@ -80,4 +89,4 @@ run(${CXX} -std=c++17 ${flags} -I${SOURCE}/../../../examples/hello ${SOURCE}/../
 foreach(dll ${shipped})
   file(COPY ${prefix}/bin/${dll} DESTINATION ${out})
 endforeach()
-run(${EMULATOR} ${out}/hello_check.exe)
+run_program(${out}/hello_check.exe)

@@ -3,6 +3,7 @@
 // whichever control painted first, ReadFrame against glReadPixels, the alpha, stencil and
 // accumulation bits of the format, the sRGB encoding of the back buffer, the context flags, and
 // MakeCurrent with two controls.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -362,6 +363,53 @@ TEST_F(RealFeatures, AlphaAndStencilBitsAreInTheWindowsFormat) {
     std::printf("accumulation bits of the %d-sample format: %d\n", samples, pfd.cAccumBits);
     EXPECT_TRUE(errors.empty()) << errors[0];
     delete d;
+  }
+}
+
+// A size beyond every format of the driver keeps the 4 samples: the format has what the plain
+// path gives for the same size (Wine's largest, 8), and the notice names the size lowered.
+TEST_F(RealFeatures, ASizeBeyondTheDriversKeepsTheSamples) {
+  using GetAttributesFn = BOOL(WINAPI*)(HDC, int, int, UINT, const int*, int*);
+  const int kSamplesArb = 0x2042, kAlphaBitsArb = 0x201B, kStencilBitsArb = 0x2023;
+  const struct {
+    short alpha, stencil;
+    const char* notice;
+  } cases[] = {
+      {16, 0,
+       "GLAlphaBits 16: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+      {0, 255,
+       "GLStencilBits 255: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+      {32767, 0,
+       "GLAlphaBits 32767: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    // Samples, alpha bits and stencil bits of the window's format, for 0 and 4 samples.
+    int format[2][3] = {};
+    for (int i = 0; i < 2; ++i) {
+      TDrevik* d = NewReal(10, [&](TDrevik* control) {
+        auto get = reinterpret_cast<GetAttributesFn>(
+            reinterpret_cast<void*>(dvkGetProcAddress("wglGetPixelFormatAttribivARB")));
+        const int asked[] = {kSamplesArb, kAlphaBitsArb, kStencilBitsArb};
+        HDC dc = control->GetGLCanvasHandle();
+        if (get) get(dc, GetPixelFormat(dc), 0, 3, asked, format[i]);
+      });
+      d->SetGLAlphaBits(c.alpha);
+      d->SetGLStencilBits(c.stencil);
+      d->SetGLSamples(i ? 4 : 0);
+      Paint(d);
+      ASSERT_TRUE(d->IsOn()) << (errors.empty() ? "" : errors[0]);
+      delete d;
+    }
+    EXPECT_EQ(format[1][0], 4);
+    EXPECT_EQ(format[1][1], format[0][1]);
+    EXPECT_EQ(format[1][2], format[0][2]);
+    EXPECT_EQ(std::max(format[1][1], format[1][2]), 8);
+    EXPECT_EQ(errors, (std::vector<std::string>{c.notice}));
+    errors.clear();
   }
 }
 

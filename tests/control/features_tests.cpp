@@ -605,6 +605,86 @@ TEST_F(Features, AlphaStencilAndAccumulationBitsReachTheDescriptorAndTheAttribut
   }
 }
 
+// The notice of a size lowered to the plain format's.
+std::string Lowered(const char* Property, int Asked, int Used) {
+  return std::string(Property) + " " + std::to_string(Asked) + ": more than the driver offers; " +
+         std::to_string(Used) + ", as in its plain choice of format, are used";
+}
+
+// A size beyond every format of the driver (its plain choice, described here with 8 alpha and 8
+// stencil bits, is the largest it has) keeps the samples or sRGB: where no count has the size
+// asked for, the search goes again with that size lowered to the plain format's, and says so.
+// The driver here has formats of at most 4 samples, 8 alpha and 8 stencil bits and no
+// accumulation. The control's colour-index format asks for alpha only when it is set; tries are
+// "samples/alpha/stencil".
+TEST_F(Features, ASizeBeyondTheDriversIsLoweredAndTheSamplesKept) {
+  const struct {
+    int samples, alpha, stencil, accum;
+    bool srgb;
+    std::vector<std::string> tried, errors;
+  } cases[] = {
+      {4, 16, 0, 0, false, {"4/16/8", "2/16/8", "4/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
+      {4, 255, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 255, 8)}},
+      // The descriptor and the attributes take the low 8 bits: 255.
+      {4, 32767, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 32767, 8)}},
+      {4, 0, 16, 0, false, {"4/0/16", "2/0/16", "4/0/8"}, {Lowered("GLStencilBits", 16, 8)}},
+      {4, 0, 32767, 0, false, {"4/0/255", "2/0/255", "4/0/8"},
+       {Lowered("GLStencilBits", 32767, 8)}},
+      // Both lowered, and fewer samples than asked for.
+      {8, 16, 255, 0, false, {"8/16/255", "4/16/255", "2/16/255", "8/8/8", "4/8/8"},
+       {Lowered("GLAlphaBits", 16, 8), Lowered("GLStencilBits", 255, 8),
+        "GLSamples 8: no such pixel format; 4 samples are used"}},
+      // Accumulation, which this driver has none of, lowered to the plain format's 0.
+      {4, 0, 0, 64, false, {"4/0/8", "2/0/8", "4/0/8"}, {Lowered("GLAccumBits", 64, 0)}},
+      // An sRGB-capable format is kept likewise.
+      {0, 16, 0, 0, true, {"0/16/8", "0/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
+      // Sizes the driver has: one search, no notice.
+      {4, 8, 8, 0, false, {"4/8/8"}, {}},
+      {4, 0, 0, 0, false, {"4/0/8"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.tried));
+    ext.SetResult("wglChoosePixelFormatARB", 4242);
+    std::vector<std::string> tried;
+    onCall = [&](const RecCall& call) {
+      std::string name = call.name;
+      if (name == "wglDescribePixelFormat") {
+        auto* pfd = reinterpret_cast<PIXELFORMATDESCRIPTOR*>(uintptr_t(call.bits[3]));
+        *pfd = PIXELFORMATDESCRIPTOR{};
+        pfd->cColorBits = 32;
+        pfd->cRedBits = pfd->cGreenBits = pfd->cBlueBits = 8;
+        pfd->cAlphaBits = 8;
+        pfd->cDepthBits = 24;
+        pfd->cStencilBits = 8;
+      }
+      if (name != "wglChoosePixelFormatARB") return;
+      std::vector<int> a = Attributes(call, 1);
+      int samples = std::max(Attribute(a, WGL_SAMPLES_ARB), 0),
+          alpha = std::max(Attribute(a, WGL_ALPHA_BITS_ARB), 0),
+          stencil = std::max(Attribute(a, WGL_STENCIL_BITS_ARB), 0),
+          accum = std::max(Attribute(a, WGL_ACCUM_BITS_ARB), 0);
+      tried.push_back(std::to_string(samples) + "/" + std::to_string(alpha) + "/" +
+                      std::to_string(stencil));
+      if (samples > 4 || alpha > 8 || stencil > 8 || accum > 0)
+        *reinterpret_cast<UINT*>(uintptr_t(call.bits[5])) = 0;
+    };
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+    d->SetGLSamples(c.samples);
+    d->SetGLAlphaBits(short(c.alpha));
+    d->SetGLStencilBits(short(c.stencil));
+    d->SetGLAccumBits(short(c.accum));
+    d->SetGLsRGB(c.srgb);
+    Paint(d);
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_TRUE(Has(Take(), "wglSetPixelFormat(dc,4242,pfd)"));
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+    errors.clear();
+    onCall = nullptr;
+  }
+}
+
 // GLsRGB chooses through wglChoosePixelFormatARB where the driver names an sRGB extension; a
 // driver without one gets one notice and the plain format.
 TEST_F(Features, GLsRGBAsksForAnSRGBCapableFormatOrSaysItIsNotThere) {
