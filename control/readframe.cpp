@@ -128,6 +128,17 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   CheckCurrentContext();
   ContextUse use;
   FrameReading reading(this, FReadingFrame);
+  if (FResizedSinceFrame) {
+    // Wine resizes the offscreen window that a GL child window draws into (XComposite) by a
+    // request it sends the X server only when the thread next waits for messages, and the
+    // driver takes the window's size from the server again only after a swap. A wait of no
+    // time, for no handle and no kind of message, sends the requests held and handles nothing;
+    // the swap that follows shows the frame the window showed, or what was drawn since, until
+    // the paint the resize asked for. So the frame is drawn at the new client size.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+    MakeOwnContextCurrent();
+    dvkSwapBuffers(GetGLCanvasHandle());
+  }
   // A paint handler may have deleted the control, turned the context off or changed the size.
   if (!RenderFrame()) return 0;
   if (!FRC || ClientWidth() != width || ClientHeight() != height) return 0;

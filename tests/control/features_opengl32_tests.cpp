@@ -491,3 +491,50 @@ TEST_F(RealFeatures, MakeCurrentAndReadFrameFollowWhatTheDriverHasCurrent) {
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
 }  // namespace
+
+// Straight after a resize, before any message is processed, ReadFrame returns a frame of the new
+// client size with every pixel drawn: grown once, grown twice, aligned to a parent's client area
+// and shrunk. The control is cleared red and draws nothing else.
+TEST_F(RealFeatures, ReadFrameStraightAfterAResizeDrawsEveryPixel) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> resize;
+  } cases[] = {
+      {"grown once", [](TDrevik* c) { c->SetBounds(10, 10, 152, 77); }},
+      {"grown twice",
+       [](TDrevik* c) {
+         c->SetBounds(10, 10, 152, 77);
+         c->SetBounds(10, 10, 260, 180);
+       }},
+      {"aligned to the parent's client area", [](TDrevik* c) { c->SetAlign(alClient); }},
+      {"shrunk", [](TDrevik* c) { c->SetBounds(10, 10, 60, 30); }},
+      {"grown, drawn on in OnResize",
+       [](TDrevik* c) {
+         c->SetOnResize(TNotifyEvent(nullptr, [](void*, TObject*) { dvkClear(0x4000); }));
+         c->SetBounds(10, 10, 152, 77);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* parent = new TWinControl(form);
+    parent->SetBounds(0, 0, 400, 300);
+    parent->SetParent(form);
+    auto* d = new TDrevik(parent);
+    d->SetColor(clRed);
+    d->SetBounds(10, 10, 101, 51);
+    d->SetParent(parent);
+    Paint(d);
+    ASSERT_TRUE(d->GetIsOn());
+    Application->ProcessMessages();
+    c.resize(d);
+    int w = d->ClientWidth(), h = d->ClientHeight();
+    std::vector<unsigned char> rgba(size_t(4) * w * h);
+    ASSERT_EQ(d->ReadFrame(rgba.data(), int(rgba.size())), int(rgba.size()));
+    int wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      wrong += rgba[i] < 254 || rgba[i + 1] > 1 || rgba[i + 2] > 1;
+    EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels at " << w << " x " << h;
+    delete parent;
+  }
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
