@@ -387,8 +387,10 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
 
   /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
-   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, whatever pixel-pack state
-   * or read buffer the application left set (it is put back afterwards). Returns the bytes
+   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, from the default
+   * framebuffer, whatever pixel-pack, framebuffer, pixel-transfer state or read buffer the
+   * application left set (it is put back afterwards); it adds no GL error and leaves one that
+   * was pending. Returns the bytes
    * written; 0 when the control is off, bufferSize is too small or the call comes from the
    * OnGLPaint of a ReadFrame of this control (nothing written then). Straight after a resize
    * the frame is drawn at the new client size: the first read after one swaps once first. */
