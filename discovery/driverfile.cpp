@@ -33,7 +33,14 @@ class FileView {
     FMapping = CreateFileMappingA(FFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!FMapping) return;
     FData = static_cast<const unsigned char*>(MapViewOfFile(FMapping, FILE_MAP_READ, 0, 0, 0));
-    if (FData) FSize = low;
+    if (!FData) return;
+    FSize = low;
+    for (DWORD i = FSize; i-- > 0;)
+      if (!FData[i]) {
+        FHasZero = true;
+        FLastZero = i;
+        break;
+      }
   }
   ~FileView() {
     if (FData) UnmapViewOfFile(FData);
@@ -48,11 +55,11 @@ class FileView {
     if (!FData || Offset > FSize || Count > FSize - Offset) return nullptr;
     return FData + Offset;
   }
-  // The zero-terminated text at Offset, or null when its terminating zero is not in the file.
+  // The zero-terminated text at Offset, or null when its terminating zero is not in the file:
+  // a zero follows Offset exactly when the file's last zero byte does.
   const char* String(DWORD Offset) const {
-    const unsigned char* start = At(Offset, 1);
-    if (!start || !std::memchr(start, 0, FSize - Offset)) return nullptr;
-    return reinterpret_cast<const char*>(start);
+    if (!At(Offset, 1) || !FHasZero || Offset > FLastZero) return nullptr;
+    return reinterpret_cast<const char*>(FData + Offset);
   }
   template <class T>
   const T* Record(DWORD Offset) const {
@@ -64,6 +71,8 @@ class FileView {
   HANDLE FMapping = nullptr;
   const unsigned char* FData = nullptr;
   DWORD FSize = 0;
+  bool FHasZero = false;
+  DWORD FLastZero = 0;  // where the last zero byte of the file is, if it has one
 };
 
 // The file offset of a relative virtual address, through the section that holds it; false when
