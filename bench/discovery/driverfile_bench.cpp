@@ -3,8 +3,9 @@
 // names). The lean peer maps the file, walks the same headers, checks that each name lies in the
 // file (its zero found with memchr) and binary-searches the name table in place for each required
 // export, taking the table's order on trust; IsOpenGLDriver also checks that order (one strcmp a
-// name) and tells a name's zero from where the file's last zero byte is. Rounds rotate between the peers after a
-// warm-up; ratios are IsOpenGLDriver over lean, and lean over lean (A/A), medians of the rounds.
+// name) and tells a name's zero from where the file's last zero byte is. Rounds rotate between
+// the peers after a warm-up; ratios are IsOpenGLDriver over lean, and lean over lean (A/A),
+// medians of the rounds.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@ namespace {
 
 const int kWarmUpRounds = 3, kRounds = 21, kCallsPerRound = 40;
 
-#define DVK_BENCH_NAME(kind, result, prefix, name, params, args) DVK_BENCH_NAME_##kind(#prefix #name)
+#define DVK_BENCH_NAME(kind, result, prefix, name, params, args) \
+  DVK_BENCH_NAME_##kind(#prefix #name)
 #define DVK_BENCH_NAME_REQ(text) text,
 #define DVK_BENCH_NAME_OPT(text)
 const char* const Required[] = {DVK_ENTRIES(DVK_BENCH_NAME)};
@@ -160,8 +162,8 @@ int main() {
     const Spread q = SpreadOf(ratio), a = SpreadOf(aa);
     const std::string name = file.substr(file.rfind('\\') + 1);
     std::printf("%-18s %7s %12.1f %10.1f %8.3f [%.3f-%.3f] %8.3f [%.3f-%.3f]\n", name.c_str(),
-                drivers[0] ? "yes" : "no", Median(us[0]), Median(us[1]), q.Median, q.Min,
-                q.Max, a.Median, a.Min, a.Max);
+                drivers[0] ? "yes" : "no", Median(us[0]), Median(us[1]), q.Median, q.Min, q.Max,
+                a.Median, a.Min, a.Max);
     if (drivers[0] != drivers[1] || drivers[1] != drivers[2])
       std::printf("  (the peers disagree on %s)\n", name.c_str());
   }

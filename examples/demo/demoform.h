@@ -63,8 +63,8 @@ class TDemoForm : public TForm {
   TTimer* FAnimation;
   TTimer* FRateTimer;
   std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
-  bool FListed = false;               // the chooser is filled
-  TIdleEvent FIdleBefore;             // the application's OnIdle, given back once filled
+  bool FListed = false;              // the chooser is filled
+  TIdleEvent FIdleBefore;            // the application's OnIdle, given back once filled
   Scene FScene;
 
   int FFrame = 0;    // the frame number decides the turn
