@@ -37,6 +37,9 @@ enum class ReportId {
   ShareListsMissing,
   ShareListsFailed,
   ReadFrameWithoutReadPixels,
+  CaptureWithoutContext,
+  CaptureTooLarge,
+  CaptureWithoutReadPixels,
   Count
 };
 
