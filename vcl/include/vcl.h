@@ -44,14 +44,15 @@
 // High DPI: Screen, PixelsPerInch and Scaled in forms.h, ScaleBy and ScaleValue in controls.h.
 #pragma once
 
-#include "vcl/sysutils.h"
-#include "vcl/graphics.h"
+// The units, each standing only on those before it.
 #include "vcl/system.h"
+#include "vcl/sysutils.h"
 #include "vcl/typinfo.h"
 #include "vcl/classes.h"
-#include "vcl/controls.h"
-#include "vcl/forms.h"
-#include "vcl/extctrls.h"
-#include "vcl/stdctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"
+#include "vcl/graphics.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
+#include "vcl/extctrls.h"

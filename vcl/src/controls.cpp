@@ -2,7 +2,7 @@
 // real Win32 window with its message dispatch. An exception from a message handler goes to the
 // application through ApplicationHandleException, and form files place controls through
 // CanHoldChild, both filled in here or by the forms unit as the DLL starts.
-#include "vcl.h"
+#include "vcl/controls.h"
 
 #include <algorithm>
 #include <climits>

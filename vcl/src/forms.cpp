@@ -1,7 +1,8 @@
 // Forms of VCL35: TForm with its DPI, GetParentForm, the screen, and the application object with
 // its message loop. As the DLL starts, it lets streaming find forms by name and hand exceptions
 // to the application (FindGlobalComponent, ApplicationHandleException).
-#include "vcl.h"
+#include "vcl/filer.h"
+#include "vcl/forms.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Standard controls of VCL35: TComboBox and TListBox on the system's COMBOBOX and LISTBOX
 // windows. The control keeps its items and copies every change into its window; a new window
 // gets them all.
-#include "vcl.h"
+#include "vcl/stdctrls.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,6 +2,7 @@
 // TWinControl (a real Win32 window created on first use of Handle, with WndProc).
 #pragma once
 #include "classes.h"
+#include "graphics.h"
 
 class TWinControl;
 struct VclWindowDispatch;  // VclWindowProc's access to TWinControl (controls.cpp)
