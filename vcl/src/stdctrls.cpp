@@ -235,7 +235,8 @@ VCL_BEGIN_CLASS(TListBox)
   VCL_PROP(OnClick, OnClick, SetOnClick)
 VCL_END_CLASS
 
-TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {}
+TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {
+  SetControlStyle(ControlStyle() >> csClickEvents);
+}
 
-void TListBox::Click() { FOnClick(this); }
 void TListBox::SelectionChanged() { Click(); }
