@@ -23,6 +23,11 @@ class TInputControl : public TWinControl {
     SetTabStop(true);
   }
   UINT Wants = 0;
+  bool DropSize = false;  // keeps WM_SIZE from TWinControl's WndProc, as a TDrevik may
+  void WndProc(TMessage& Message) override {
+    if (DropSize && Message.Msg == WM_SIZE) return;
+    inherited::WndProc(Message);
+  }
 
  protected:
   UINT DialogCode() override { return Wants; }
@@ -342,6 +347,19 @@ TEST_F(InputTest, ClicksAndDoubleClicks) {
   PumpUntil([&] { return Log.Lines.size() >= 2; });
   Pump(30);
   EXPECT_EQ(Log.Lines, (Lines{"mousedown A Left", "mouseup A"}));
+}
+
+// SendInput: a control whose WndProc keeps WM_SIZE to itself, in a new window, still clicks.
+TEST_F(InputTest, AClickNeedsNoWmSizeInTheControlsWndProc) {
+  A->DropSize = true;
+  A->RecreateWnd();
+  Log.ListenToMouse(A);
+  MoveTo(A, 50, 50);
+  Pump(50);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  PumpUntil([&] { return Log.Lines.size() >= 3; });
+  EXPECT_EQ(Log.Lines, (Lines{"mousedown A Left", "click A", "mouseup A"}));
 }
 
 // SendInput: the wheel goes to the focused control with its delta as given (a notch of 120, and

@@ -40,7 +40,7 @@
 // Events:  ctl->SetOnMouseDown(Bind<&TMyForm::MouseDown>(form));  if (FOnTurn) FOnTurn(this, 3);
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
-// dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.
+// dispatches every message to the control's WindowProc, which is WndProc unless assigned. Form files: filer.h. Packages: packages.h.
 // High DPI: Screen, PixelsPerInch and Scaled in forms.h, ScaleBy and ScaleValue in controls.h.
 #pragma once
 

@@ -602,9 +602,6 @@ void TWinControl::WndProc(TMessage& Message) {
       if (!alive.Alive()) return;
       break;
     }
-    case WM_SIZE:
-      FClientSize = TPoint(short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam)));
-      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -841,6 +838,9 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
   // mark cleared, and the outer paint's default handling then runs as usual.
   if (Msg == WM_PAINT) control->FPaintValidated = false;
+  // The client area's size, which tells a click, is noted before any WndProc: an override may keep
+  // WM_SIZE from TWinControl's.
+  if (Msg == WM_SIZE) control->FClientSize = TPoint(short(LOWORD(LParam)), short(HIWORD(LParam)));
   // A handler may delete the control; its destructor detached the window then.
   TLivenessGuard alive(control);
   // No exception may unwind through the system's message dispatch.

@@ -377,7 +377,7 @@ class VCL_API TWinControl : public TControl {
   bool FAligning = false;
   bool FClickPending = false;  // a left press that a release inside makes a click
   bool FMouseTracked = false;  // TrackMouseEvent asked for the cursor's leaving
-  TPoint FClientSize;          // from WM_SIZE: where a release makes a click
+  TPoint FClientSize;          // the window's last WM_SIZE: where a release makes a click
   std::vector<TControl*> FControls;
   TKeyEvent FOnKeyDown;
   TKeyEvent FOnKeyUp;
