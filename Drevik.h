@@ -604,10 +604,13 @@ class DVK_API TDrevik : public TWinControl {
     bool MouseHeld = false;
     RECT SavedClipRect = {0, 0, 0, 0};
     POINT SavedCursorPos = {0, 0};
-    bool RawInput = false;        /* the motion comes as WM_INPUT */
-    bool HadRawMouse = false;     /* the process had a raw mouse registration, SavedRawMouse */
+    /* The motion comes as WM_INPUT. */
+    bool RawInput = false;
+    /* The process had a raw-input registration for the mouse, SavedRawMouse. */
+    bool HadRawMouse = false;
     RAWINPUTDEVICE SavedRawMouse = {0, 0, 0, 0};
-    POINT LastAbsolute = {0, 0};  /* the last position of an absolute raw device */
+    /* The last place an absolute raw device reported. */
+    POINT LastAbsolute = {0, 0};
     bool HasLastAbsolute = false;
   } FInput;
   /* The input part of WndProc: true when the message is handled, or the control is gone. */
@@ -616,6 +619,8 @@ class DVK_API TDrevik : public TWinControl {
   bool ButtonMessage(TMessage& Message);
   /* The capture was taken away during a drag: each held button gets its one OnMouseUp. */
   void EndDrag();
+  /* Ends the drag by letting go of the capture (another window was activated). */
+  void LetGoOfDrag();
   /* HoldMouse and ReleaseMouse are the two halves of the relative mouse's change of the
    * desktop: the clip rectangle, cursor count and place and raw-input registration taken there
    * are the ones given back here. HoldMouse takes the mouse when RelativeMouse is on, the

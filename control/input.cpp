@@ -16,10 +16,10 @@ struct ButtonRow {
   bool Down;
 };
 const ButtonRow ButtonMessages[] = {
-    {WM_LBUTTONDOWN, mbLeft, true},   {WM_LBUTTONDBLCLK, mbLeft, true},
-    {WM_LBUTTONUP, mbLeft, false},    {WM_RBUTTONDOWN, mbRight, true},
+    {WM_LBUTTONDOWN, mbLeft, true},    {WM_LBUTTONDBLCLK, mbLeft, true},
+    {WM_LBUTTONUP, mbLeft, false},     {WM_RBUTTONDOWN, mbRight, true},
     {WM_RBUTTONDBLCLK, mbRight, true}, {WM_RBUTTONUP, mbRight, false},
-    {WM_MBUTTONDOWN, mbMiddle, true}, {WM_MBUTTONDBLCLK, mbMiddle, true},
+    {WM_MBUTTONDOWN, mbMiddle, true},  {WM_MBUTTONDBLCLK, mbMiddle, true},
     {WM_MBUTTONUP, mbMiddle, false},
 };
 const TMouseButton Buttons[] = {mbLeft, mbRight, mbMiddle};
@@ -32,9 +32,9 @@ TShiftState CurrentShift() {
     int Key;
     TShiftStateFlag Flag;
   };
-  static const KeyRow Keys[] = {{VK_SHIFT, ssShift},    {VK_MENU, ssAlt},
-                                {VK_CONTROL, ssCtrl},   {VK_LBUTTON, ssLeft},
-                                {VK_RBUTTON, ssRight},  {VK_MBUTTON, ssMiddle}};
+  static const KeyRow Keys[] = {{VK_SHIFT, ssShift},   {VK_MENU, ssAlt},
+                                {VK_CONTROL, ssCtrl},  {VK_LBUTTON, ssLeft},
+                                {VK_RBUTTON, ssRight}, {VK_MBUTTON, ssMiddle}};
   TShiftState shift;
   for (const KeyRow& k : Keys)
     if (GetKeyState(k.Key) < 0) shift << k.Flag;
@@ -79,6 +79,16 @@ bool TDrevik::InputMessage(TMessage& Message) {
       return false;
     case WM_KILLFOCUS:
       ReleaseMouse();
+      // Another window was activated, or took the keyboard: the drag ends with it.
+      if (FInput.HeldButtons) LetGoOfDrag();
+      return !alive.Alive();
+    case WM_MOUSEMOVE:
+      // The system keeps the capture when another window is activated; a drag of a control
+      // whose window is no longer in the active one ends at its next move.
+      if (FInput.HeldButtons && GetActiveWindow() != GetAncestor(Handle(), GA_ROOT)) {
+        LetGoOfDrag();
+        return !alive.Alive();
+      }
       return false;
     case WM_DESTROY:
       ReleaseMouse();
@@ -134,6 +144,14 @@ bool TDrevik::ButtonMessage(TMessage& Message) {
   // follows finds no button held.
   if (!FInput.HeldButtons && GetCapture() == Handle()) ReleaseCapture();
   return false;
+}
+
+void TDrevik::LetGoOfDrag() {
+  // Releasing the capture sends WM_CAPTURECHANGED, which ends the drag.
+  if (GetCapture() == Handle())
+    ReleaseCapture();
+  else
+    EndDrag();
 }
 
 void TDrevik::EndDrag() {
