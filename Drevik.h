@@ -598,6 +598,8 @@ class DVK_API TDrevik : public TWinControl {
     /* Buttons whose drag ended when the capture was taken away: their late release is not
      * reported again. */
     unsigned EndedButtons = 0;
+    /* The thread's active window when the drag began. */
+    HWND ActiveAtPress = 0;
     bool RelativeMouse = false;
     TMouseDeltaEvent OnMouseDelta;
     /* What HoldMouse took and ReleaseMouse gives back, valid while MouseHeld. */

@@ -83,9 +83,9 @@ bool TDrevik::InputMessage(TMessage& Message) {
       if (FInput.HeldButtons) LetGoOfDrag();
       return !alive.Alive();
     case WM_MOUSEMOVE:
-      // The system keeps the capture when another window is activated; a drag of a control
-      // whose window is no longer in the active one ends at its next move.
-      if (FInput.HeldButtons && GetActiveWindow() != GetAncestor(Handle(), GA_ROOT)) {
+      // The system keeps the capture when another window is activated; a drag ends at its
+      // next move once the active window is another than at its press.
+      if (FInput.HeldButtons && GetActiveWindow() != FInput.ActiveAtPress) {
         LetGoOfDrag();
         return !alive.Alive();
       }
@@ -128,7 +128,10 @@ bool TDrevik::ButtonMessage(TMessage& Message) {
       ::SetFocus(Handle());
       if (!alive.Alive()) return true;
     }
-    if (!FInput.HeldButtons) SetCapture(Handle());
+    if (!FInput.HeldButtons) {
+      SetCapture(Handle());
+      FInput.ActiveAtPress = GetActiveWindow();
+    }
     FInput.HeldButtons |= bit;
     return false;
   }
