@@ -232,7 +232,7 @@ void TDrevik::RawMotion(LPARAM Input) {
   const RAWMOUSE& m = raw.data.mouse;
   int dx = m.lLastX, dy = m.lLastY;
   if (m.usFlags & MOUSE_MOVE_ABSOLUTE) {
-    // A tablet or a remote session reports places, 0..65535 across the screen (the virtual
+    // A tablet or a remote desktop reports places, 0..65535 across the screen (the virtual
     // desktop with MOUSE_VIRTUAL_DESKTOP); the motion is the difference in pixels.
     bool desktop = (m.usFlags & MOUSE_VIRTUAL_DESKTOP) != 0;
     int w = GetSystemMetrics(desktop ? SM_CXVIRTUALSCREEN : SM_CXSCREEN);
