@@ -267,6 +267,9 @@ VCL_ENUM(TGLProfile, glpCompatibility, glpCore)
 /* OnGLDebugMessage(Sender, source, type, id, severity, message): one message of the driver's
  * debug output, with the GL_DEBUG_SOURCE_, GL_DEBUG_TYPE_ and GL_DEBUG_SEVERITY_ values. */
 VCL_EVENT_TYPE(TGLDebugMessageEvent, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString)
+/* OnMouseDelta(Sender, DX, DY, Shift): the mouse's motion while RelativeMouse holds it, right and
+ * down positive, unbounded by the screen's edges. */
+VCL_EVENT_TYPE(TMouseDeltaEvent, TObject*, int, int, TShiftState)
 
 /* An OpenGL drawing surface in a form. The first paint loads the driver DLL named by GLICD,
  * creates a rendering context on the window's own device context from the pixel-format
@@ -300,6 +303,7 @@ class DVK_API TDrevik : public TWinControl {
   static constexpr bool DefaultGLsRGB = false;
   static constexpr bool DefaultGLForwardCompatible = false;
   static constexpr bool DefaultGLRobust = false;
+  static constexpr bool DefaultWantAllKeys = false;
   /* The constructor's flags: double buffer, draw to window, support OpenGL. */
   static TGLFlags DefaultGLFlags();
 
@@ -362,6 +366,26 @@ class DVK_API TDrevik : public TWinControl {
    * display lists with the first context of its group that exists when it is created. */
   TDrevik* ShareWith() const { return FShareWith; }
   void SetShareWith(TDrevik* Value);
+  /* With the focus the control takes the arrow keys as keys, and typed characters; with
+   * WantAllKeys Tab, Enter and Escape as well, which the form's navigation keeps otherwise
+   * (the control's answer to WM_GETDLGCODE). */
+  bool WantAllKeys() const { return FInput.WantAllKeys; }
+  void SetWantAllKeys(bool Value) { FInput.WantAllKeys = Value; }
+
+  /* The relative mouse of a first-person or fly camera (public, not streamed). While it is on and
+   * the control has the focus, the control holds the mouse: the cursor is hidden and kept
+   * inside the control, OnMouseDelta receives the motion (raw input where the system delivers
+   * it; otherwise the cursor is put back in the middle and the difference reported) and
+   * OnMouseMove is not fired. Turning it off, losing the focus (the form deactivated too), a
+   * 3dfx full-screen mode confining the mouse, the window's or the control's destruction and
+   * the process's end give the cursor's visibility, its clip rectangle and its place back as
+   * they were; the focus coming back while it is on takes the mouse again. */
+  bool RelativeMouse() const { return FInput.RelativeMouse; }
+  void SetRelativeMouse(bool Value);
+  /* True while the relative mouse holds the mouse. */
+  bool HoldsMouse() const { return FInput.MouseHeld; }
+  TMouseDeltaEvent OnMouseDelta() const { return FInput.OnMouseDelta; }
+  void SetOnMouseDelta(TMouseDeltaEvent Value) { FInput.OnMouseDelta = Value; }
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
@@ -431,6 +455,8 @@ class DVK_API TDrevik : public TWinControl {
   /* Scales like any control, except that an applied 3dfx size, the driver's screen in physical
    * pixels, stays: only the place and the size put back afterwards are scaled. */
   void ChangeScale(int M, int D) override;
+  /* Fires OnMouseMove unless the relative mouse holds the mouse (control/input.cpp). */
+  void MouseMove(TShiftState Shift, int X, int Y) override;
 
  private:
   /* This control's hold on the process's driver: AcquireDriver loads GLICD unless this control
@@ -478,7 +504,7 @@ class DVK_API TDrevik : public TWinControl {
   enum THoldings : unsigned {
     hoContext = 1,        /* the rendering context, with the mode it entered */
     hoFullScreen = 2,     /* a mode entered or a mouse confined without a context */
-    hoMouse = 4,          /* the mouse, given back first */
+    hoMouse = 4,          /* the mouse (relative or confined), given back first */
     hoDeviceContext = 8,  /* the window's device context */
     hoDriver = 16,        /* this control's hold on the driver */
     hoEverything = 31
@@ -567,6 +593,54 @@ class DVK_API TDrevik : public TWinControl {
    * LossesBeforeStop no new one is made until a property change or InvalidateGLHandle. */
   int FLossesInARow = 0;
   bool FRecreationStopped = false;
+
+  /* Keys, focus on press, the mouse's capture during a drag and the relative mouse
+   * (control/input.cpp). */
+  struct TInputState {
+    bool WantAllKeys = DefaultWantAllKeys;
+    /* One bit per TMouseButton pressed in the control and not yet released: the first press
+     * captures the mouse, the last release lets it go. */
+    unsigned HeldButtons = 0;
+    /* Buttons whose drag ended when the capture was taken away: their late release is not
+     * reported again. */
+    unsigned EndedButtons = 0;
+    /* The thread's active window when the drag began. */
+    HWND ActiveAtPress = 0;
+    bool RelativeMouse = false;
+    TMouseDeltaEvent OnMouseDelta;
+    /* What HoldMouse took and ReleaseMouse gives back, valid while MouseHeld. */
+    bool MouseHeld = false;
+    RECT SavedClipRect = {0, 0, 0, 0};
+    POINT SavedCursorPos = {0, 0};
+    /* The motion comes as WM_INPUT. */
+    bool RawInput = false;
+    /* The process had a raw-input registration for the mouse, SavedRawMouse. */
+    bool HadRawMouse = false;
+    RAWINPUTDEVICE SavedRawMouse = {0, 0, 0, 0};
+    /* The last place an absolute raw device reported. */
+    POINT LastAbsolute = {0, 0};
+    bool HasLastAbsolute = false;
+  } FInput;
+  /* The input part of WndProc: true when the message is handled, or the control is gone. */
+  bool InputMessage(TMessage& Message);
+  /* A button pressed or released in the control: the focus, the capture, the drag's end. */
+  bool ButtonMessage(TMessage& Message);
+  /* The capture was taken away during a drag: each held button gets its one OnMouseUp. */
+  void EndDrag();
+  /* Ends the drag by letting go of the capture (another window was activated). */
+  void LetGoOfDrag();
+  /* HoldMouse and ReleaseMouse are the two halves of the relative mouse's change of the
+   * desktop: the clip rectangle, cursor count and place and raw-input registration taken there
+   * are the ones given back here. HoldMouse takes the mouse when RelativeMouse is on, the
+   * control has the focus and no full-screen mode confines the mouse. */
+  void HoldMouse();
+  void ReleaseMouse();
+  /* The relative mouse's motion: WM_INPUT, or a move away from the middle without raw input. */
+  void RawMotion(LPARAM Input);
+  void WarpedMotion(TShiftState Shift, int X, int Y);
+  /* Clips the cursor to the control's rectangle on the screen as it is now. */
+  void ClipToControl();
+  friend void ReleaseHeldMice();
 };
 
 #endif

@@ -224,7 +224,10 @@ void TDrevik::InvalidateGLHandle() {
 std::exception_ptr TDrevik::GiveBack(unsigned What) {
   TLivenessGuard alive(this);
   // The desktop first, before any handler runs.
-  if (What & hoMouse) UnclipMouse();
+  if (What & hoMouse) {
+    ReleaseMouse();
+    UnclipMouse();
+  }
   std::exception_ptr fault = What & hoContext ? ReleaseContext() : nullptr;
   // Deleted from inside its OnGLDestroy: its destructor gave back everything else.
   if (!alive.Alive()) return fault;

@@ -95,5 +95,8 @@ void LeaveFullScreenModes();
 // Gives back the cursor clip and the mouse acceleration that controls still hold, and touches
 // no window: at the process's end the windows go with it, but the desktop's settings stay.
 void FreeConfinedMice();
+// Gives back the mouse that a control's relative mouse holds (control/input.cpp); both of the
+// above call it first.
+void ReleaseHeldMice();
 
 #endif  // DREVIK_CONTROL_CONTROL_H

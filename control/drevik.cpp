@@ -16,8 +16,8 @@ TGLFlags TDrevik::DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
-// The context features are listed first, so that the original properties keep their order at
-// the end of the list.
+// The context features and the later properties are listed first, so that the original ones keep
+// their order at the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, DefaultSwapInterval)
   VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, DefaultGLSamples)
@@ -34,6 +34,7 @@ VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(GLRobust, GLRobust, SetGLRobust, DefaultGLRobust)
   VCL_PROP(ShareWith, ShareWith, SetShareWith)
   VCL_PROP(OnGLDebugMessage, OnGLDebugMessage, SetOnGLDebugMessage)
+  VCL_PROP_DEFAULT(WantAllKeys, WantAllKeys, SetWantAllKeys, DefaultWantAllKeys)
   VCL_PROP(GLICD, GLICD, SetGLICD)
   VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, DefaultGLColorBits)
   VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, DefaultGLDepthBits)

@@ -142,6 +142,8 @@ void TDrevik::RestoreSavedSize() {
 // rectangle and the acceleration taken here are the ones given back there.
 void TDrevik::ClipMouse() {
   if (FMouseClipped) return;
+  // The relative mouse gives back first, so that the clip saved here is the desktop's own.
+  ReleaseMouse();
   MouseGeometry g = ReadGeometry(this);
   POINT cursor = {0, 0};
   GetCursorPos(&cursor);
@@ -213,6 +215,7 @@ void LeaveFullScreenModes() {
   // back, so that each control restores the values that were in force when it took them.
   // Leaving the mode takes each control off the list; the explicit removal keeps the loop
   // finite should an event handler run by the size change confine the mouse again.
+  ReleaseHeldMice();
   std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   while (!engaged.empty()) {
     TDrevik* control = engaged.back();
@@ -224,6 +227,7 @@ void LeaveFullScreenModes() {
 void FreeConfinedMice() {
   // Giving the mouse back takes a control off the list that it walks; last confined, first
   // given back.
+  ReleaseHeldMice();
   const std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   std::vector<TDrevik*> controls(engaged.rbegin(), engaged.rend());
   for (TDrevik* control : controls) control->GiveBack(TDrevik::hoMouse);

@@ -107,6 +107,7 @@ void TDemoForm::MakeGLControl() {
   FGL = new TDrevik(this);
   FGL->SetColor(ClearColour);
   FGL->SetAlign(alClient);
+  FGL->SetTabStop(true);  // a click gives it the focus, so keys reach it
   FGL->SetOnGLInit(Bind<&TDemoForm::GLInit>(this));
   FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
   FGL->SetOnGLDestroy(Bind<&TDemoForm::GLDestroy>(this));

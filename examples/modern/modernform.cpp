@@ -58,6 +58,7 @@ TModernForm::TModernForm(TComponent* AOwner) : TForm(AOwner) {
   FGL = new TDrevik(this);
   FGL->SetParent(this);
   FGL->SetAlign(alClient);
+  FGL->SetTabStop(true);   // a click gives it the focus, so keys reach it
   FGL->SetColor(clBlack);  // colour and depth cleared before every paint
   FGL->SetGLMajorVersion(3);
   FGL->SetGLMinorVersion(3);
