@@ -248,9 +248,6 @@ class DVK_API TGLICDList : public TComponent {
 
 /* ---- control: TDrevik ---- */
 
-/* What a creation of the control's context asks for, filled from its properties (package-internal). */
-struct CreationRequest;
-
 /* Pixel-format flags that GLFlags can name; each stands for the PFD_ flag of the same name. */
 VCL_ENUM(TGLFlag, f_DOUBLEBUFFER, f_DRAW_TO_BITMAP, f_DRAW_TO_WINDOW, f_GENERIC_ACCELERATED,
          f_GENERIC_FORMAT, f_NEED_PALETTE, f_NEED_SYSTEM_PALETTE, f_SUPPORT_GDI, f_SUPPORT_OPENGL,
@@ -303,16 +300,54 @@ class DVK_API TDrevik : public TWinControl {
   /* The constructor's flags: double buffer, draw to window, support OpenGL. */
   static TGLFlags DefaultGLFlags();
 
+  /* What a creation of the context asks for. The pixel-format and context properties are
+   * stored in these records (FRequest) and the creation takes them whole; each field starts
+   * with its property's default. */
+  struct TFormatRequest {
+    TGLFlags Flags = DefaultGLFlags();
+    TGLPixelType PixelType = DefaultGLPixelType;
+    short ColorBits = DefaultGLColorBits;
+    short DepthBits = DefaultGLDepthBits;
+    short AlphaBits = DefaultGLAlphaBits;
+    short StencilBits = DefaultGLStencilBits;
+    short AccumBits = DefaultGLAccumBits;
+    /* More than 0: a multisampled format through wglChoosePixelFormatARB. */
+    int Samples = DefaultGLSamples;
+    /* An sRGB-capable format through wglChoosePixelFormatARB. */
+    bool SRGB = DefaultGLsRGB;
+    /* Whether the format is chosen through wglChoosePixelFormatARB. */
+    bool NeedsAttributes() const { return Samples > 0 || SRGB; }
+  };
+  struct TContextRequest {
+    /* 0.0: the driver's plain context. */
+    int MajorVersion = DefaultGLMajorVersion;
+    int MinorVersion = DefaultGLMinorVersion;
+    TGLProfile Profile = DefaultGLProfile;
+    bool Debug = DefaultGLDebug;
+    bool ForwardCompatible = DefaultGLForwardCompatible;
+    /* A context that reports a reset and is lost by it (WGL_ARB_create_context_robustness). */
+    bool Robust = DefaultGLRobust;
+    bool AsksForVersion() const { return MajorVersion != 0 || MinorVersion != 0; }
+    /* Whether the context goes through wglCreateContextAttribsARB. */
+    bool NeedsAttributes() const {
+      return AsksForVersion() || Debug || ForwardCompatible || Robust;
+    }
+  };
+  struct TRequest {
+    TFormatRequest Format;
+    TContextRequest Context;
+  };
+
   /* Published properties. */
   AnsiString GLICD() const { return FGLICD; }
   void SetGLICD(AnsiString Value);
-  short GLColorBits() const { return FGLColorBits; }
+  short GLColorBits() const { return FRequest.Format.ColorBits; }
   void SetGLColorBits(const short Value);
-  short GLDepthBits() const { return FGLDepthBits; }
+  short GLDepthBits() const { return FRequest.Format.DepthBits; }
   void SetGLDepthBits(const short Value);
-  TGLFlags GLFlags() const { return FGLFlags; }
+  TGLFlags GLFlags() const { return FRequest.Format.Flags; }
   void SetGLFlags(const TGLFlags Value);
-  TGLPixelType GLPixelType() const { return FGLPixelType; }
+  TGLPixelType GLPixelType() const { return FRequest.Format.PixelType; }
   void SetGLPixelType(const TGLPixelType Value);
   /* The clear colour; clNone: the control never clears. Hides TControl's Color. */
   TColor Color() const { return FColor; }
@@ -324,39 +359,39 @@ class DVK_API TDrevik : public TWinControl {
   int SwapInterval() const { return FSwapInterval; }
   void SetSwapInterval(int Value);
   /* Samples per pixel of a multisampled format (WGL_ARB_pixel_format); 0: the plain format. */
-  int GLSamples() const { return FGLSamples; }
+  int GLSamples() const { return FRequest.Format.Samples; }
   void SetGLSamples(int Value);
   /* The context's GL version and profile (WGL_ARB_create_context); 0.0: the driver's plain
    * context. */
-  int GLMajorVersion() const { return FGLMajorVersion; }
+  int GLMajorVersion() const { return FRequest.Context.MajorVersion; }
   void SetGLMajorVersion(int Value);
-  int GLMinorVersion() const { return FGLMinorVersion; }
+  int GLMinorVersion() const { return FRequest.Context.MinorVersion; }
   void SetGLMinorVersion(int Value);
-  TGLProfile GLProfile() const { return FGLProfile; }
+  TGLProfile GLProfile() const { return FRequest.Context.Profile; }
   void SetGLProfile(TGLProfile Value);
   /* A debug context whose messages reach OnGLDebugMessage. */
-  bool GLDebug() const { return FGLDebug; }
+  bool GLDebug() const { return FRequest.Context.Debug; }
   void SetGLDebug(bool Value);
   /* Alpha, stencil and accumulation bits of the pixel format (the descriptor's cAlphaBits,
    * cStencilBits, cAccumBits; the matching attributes where the format is chosen through
    * wglChoosePixelFormatARB); 0: none asked for. */
-  short GLAlphaBits() const { return FGLAlphaBits; }
+  short GLAlphaBits() const { return FRequest.Format.AlphaBits; }
   void SetGLAlphaBits(short Value);
-  short GLStencilBits() const { return FGLStencilBits; }
+  short GLStencilBits() const { return FRequest.Format.StencilBits; }
   void SetGLStencilBits(short Value);
-  short GLAccumBits() const { return FGLAccumBits; }
+  short GLAccumBits() const { return FRequest.Format.AccumBits; }
   void SetGLAccumBits(short Value);
   /* An sRGB-capable framebuffer (WGL_ARB_framebuffer_sRGB or WGL_EXT_framebuffer_sRGB); the
    * application enables GL_FRAMEBUFFER_SRGB to write encoded values. */
-  bool GLsRGB() const { return FGLsRGB; }
+  bool GLsRGB() const { return FRequest.Format.SRGB; }
   void SetGLsRGB(bool Value);
   /* A forward-compatible context (WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB). */
-  bool GLForwardCompatible() const { return FGLForwardCompatible; }
+  bool GLForwardCompatible() const { return FRequest.Context.ForwardCompatible; }
   void SetGLForwardCompatible(bool Value);
   /* A context that reports resets (WGL_ARB_create_context_robustness, lose context on reset):
    * after a reset the lost context is released as a property change releases it (OnGLDestroy
    * first), OnGLError says so, and the next paint creates a new one and fires OnGLInit. */
-  bool GLRobust() const { return FGLRobust; }
+  bool GLRobust() const { return FRequest.Context.Robust; }
   void SetGLRobust(bool Value);
   /* Another control whose share group this one joins: a context shares textures, buffers and
    * display lists with the first context of its group that exists when it is created. */
@@ -495,9 +530,6 @@ class DVK_API TDrevik : public TWinControl {
     InvalidateGLHandle();
   }
 
-  /* What the next creation asks for, from the properties; the creation itself is
-   * control/creation.cpp's. */
-  void FillRequest(CreationRequest& Request) const;
   /* Swap interval and debug output of the new, current context. */
   void ApplyContextFeatures();
   /* The first other context of this control's share group, or 0. */
@@ -522,11 +554,10 @@ class DVK_API TDrevik : public TWinControl {
   bool FMouseClipped = false;
   TRect FSavedClipRect;
   int FSavedMouseAccel = 0;
-  short FGLColorBits = DefaultGLColorBits;
-  short FGLDepthBits = DefaultGLDepthBits;
-  TGLFlags FGLFlags = DefaultGLFlags();
-  TGLPixelType FGLPixelType = DefaultGLPixelType;
   TColor FColor = DefaultColor;
+  /* The pixel-format and context properties: GLColorBits is FRequest.Format.ColorBits,
+   * GLDepthBits .DepthBits, GLFlags .Flags, GLPixelType .PixelType, and so on. */
+  TRequest FRequest;
   TNotifyEvent FOnGLPaint;
   TNotifyEvent FOnGLInit;
   TNotifyEvent FOnGLDestroy;
@@ -535,19 +566,8 @@ class DVK_API TDrevik : public TWinControl {
   HWND FFormHandle = 0;
   bool FLoadFailed = false;
   int FSwapInterval = DefaultSwapInterval;
-  int FGLSamples = DefaultGLSamples;
-  int FGLMajorVersion = DefaultGLMajorVersion;
-  int FGLMinorVersion = DefaultGLMinorVersion;
-  TGLProfile FGLProfile = DefaultGLProfile;
-  bool FGLDebug = DefaultGLDebug;
   TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
-  short FGLAlphaBits = DefaultGLAlphaBits;
-  short FGLStencilBits = DefaultGLStencilBits;
-  short FGLAccumBits = DefaultGLAccumBits;
-  bool FGLsRGB = DefaultGLsRGB;
-  bool FGLForwardCompatible = DefaultGLForwardCompatible;
-  bool FGLRobust = DefaultGLRobust;
   /* The context was made with lose-context-on-reset. */
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */

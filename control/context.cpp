@@ -1,5 +1,5 @@
-// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request built from
-// the properties and handed to the creation, the new context made current and given its
+// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request that the
+// properties are stored in handed to the creation, the new context made current and given its
 // features, the full-screen mode, OnGLInit), the report path, the release of the context, and the
 // tracking of the current context, so that several controls in one process each draw into their
 // own context.
@@ -62,25 +62,6 @@ HDC TDrevik::TReporter::NewWindow() {
   return FAlive.Alive() ? FControl->GetGLCanvasHandle() : 0;
 }
 
-void TDrevik::FillRequest(CreationRequest& Request) const {
-  Request.Format.Flags = FGLFlags;
-  Request.Format.PixelType = FGLPixelType;
-  Request.Format.ColorBits = FGLColorBits;
-  Request.Format.DepthBits = FGLDepthBits;
-  Request.Format.AlphaBits = FGLAlphaBits;
-  Request.Format.StencilBits = FGLStencilBits;
-  Request.Format.AccumBits = FGLAccumBits;
-  Request.Format.Samples = FGLSamples;
-  Request.Format.SRGB = FGLsRGB;
-  Request.Context.MajorVersion = FGLMajorVersion;
-  Request.Context.MinorVersion = FGLMinorVersion;
-  Request.Context.Profile = FGLProfile;
-  Request.Context.Debug = FGLDebug;
-  Request.Context.ForwardCompatible = FGLForwardCompatible;
-  Request.Context.Robust = FGLRobust;
-  Request.Context.Share = ShareGroupContext();
-}
-
 void TDrevik::GLHandleNeeded() {
   if (FLoadFailed || FRecreationStopped) return;
   if (FRC) return;
@@ -101,9 +82,7 @@ void TDrevik::GLHandleNeeded() {
   ApplyScreenSize3dfx();
   if (!reports.Alive()) return;
 
-  CreationRequest request;
-  FillRequest(request);
-  NewContext made = CreateContext(dc, request, reports);
+  NewContext made = CreateContext(dc, FRequest, reports, ShareGroupContext());
   if (!reports.Alive()) {
     if (made.Handle) dvkDeleteContext(made.Handle);
     return;
@@ -158,7 +137,8 @@ bool TDrevik::ReleaseLostContext() {
     FRecreationStopped = losses >= LossesBeforeStop;
     AnsiString text = ResetStatusText(status);
     if (FRecreationStopped)
-      TReporter(this).Report(ReportId::RecreationStopped, {text, AnsiString(std::to_string(losses))});
+      TReporter(this).Report(ReportId::RecreationStopped,
+                             {text, AnsiString(std::to_string(losses))});
     else
       TReporter(this).Report(ReportId::ContextLost, {text});
   }
@@ -181,7 +161,8 @@ void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval(FSwapInterval, reports);
   // The control itself is the debug output's user parameter, so each context's messages reach
   // its own control.
-  if (reports.Alive() && FGLDebug) EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
+  if (reports.Alive() && FRequest.Context.Debug)
+    EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
 }
 
 void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,

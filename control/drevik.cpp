@@ -105,21 +105,37 @@ void TDrevik::SetScreenSize(TGLScreenSize Value) {
   if (fault) std::rethrow_exception(fault);
 }
 
-void TDrevik::SetGLColorBits(const short Value) { SetContextProperty(FGLColorBits, Value); }
-void TDrevik::SetGLDepthBits(const short Value) { SetContextProperty(FGLDepthBits, Value); }
-void TDrevik::SetGLFlags(const TGLFlags Value) { SetContextProperty(FGLFlags, Value); }
-void TDrevik::SetGLPixelType(const TGLPixelType Value) { SetContextProperty(FGLPixelType, Value); }
-void TDrevik::SetGLSamples(int Value) { SetContextProperty(FGLSamples, Value); }
-void TDrevik::SetGLMajorVersion(int Value) { SetContextProperty(FGLMajorVersion, Value); }
-void TDrevik::SetGLMinorVersion(int Value) { SetContextProperty(FGLMinorVersion, Value); }
-void TDrevik::SetGLProfile(TGLProfile Value) { SetContextProperty(FGLProfile, Value); }
-void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FGLDebug, Value); }
-void TDrevik::SetGLAlphaBits(short Value) { SetContextProperty(FGLAlphaBits, Value); }
-void TDrevik::SetGLStencilBits(short Value) { SetContextProperty(FGLStencilBits, Value); }
-void TDrevik::SetGLAccumBits(short Value) { SetContextProperty(FGLAccumBits, Value); }
-void TDrevik::SetGLsRGB(bool Value) { SetContextProperty(FGLsRGB, Value); }
-void TDrevik::SetGLForwardCompatible(bool Value) { SetContextProperty(FGLForwardCompatible, Value); }
-void TDrevik::SetGLRobust(bool Value) { SetContextProperty(FGLRobust, Value); }
+void TDrevik::SetGLColorBits(const short Value) {
+  SetContextProperty(FRequest.Format.ColorBits, Value);
+}
+void TDrevik::SetGLDepthBits(const short Value) {
+  SetContextProperty(FRequest.Format.DepthBits, Value);
+}
+void TDrevik::SetGLFlags(const TGLFlags Value) { SetContextProperty(FRequest.Format.Flags, Value); }
+void TDrevik::SetGLPixelType(const TGLPixelType Value) {
+  SetContextProperty(FRequest.Format.PixelType, Value);
+}
+void TDrevik::SetGLSamples(int Value) { SetContextProperty(FRequest.Format.Samples, Value); }
+void TDrevik::SetGLMajorVersion(int Value) {
+  SetContextProperty(FRequest.Context.MajorVersion, Value);
+}
+void TDrevik::SetGLMinorVersion(int Value) {
+  SetContextProperty(FRequest.Context.MinorVersion, Value);
+}
+void TDrevik::SetGLProfile(TGLProfile Value) {
+  SetContextProperty(FRequest.Context.Profile, Value);
+}
+void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FRequest.Context.Debug, Value); }
+void TDrevik::SetGLAlphaBits(short Value) { SetContextProperty(FRequest.Format.AlphaBits, Value); }
+void TDrevik::SetGLStencilBits(short Value) {
+  SetContextProperty(FRequest.Format.StencilBits, Value);
+}
+void TDrevik::SetGLAccumBits(short Value) { SetContextProperty(FRequest.Format.AccumBits, Value); }
+void TDrevik::SetGLsRGB(bool Value) { SetContextProperty(FRequest.Format.SRGB, Value); }
+void TDrevik::SetGLForwardCompatible(bool Value) {
+  SetContextProperty(FRequest.Context.ForwardCompatible, Value);
+}
+void TDrevik::SetGLRobust(bool Value) { SetContextProperty(FRequest.Context.Robust, Value); }
 
 void TDrevik::SetSwapInterval(int Value) {
   if (Value == FSwapInterval) return;
