@@ -540,34 +540,49 @@ class DVK_API TDrevik : public TWinControl {
   static void WINAPI DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
                                           GLsizei length, const char* message, const void* user);
 
-  int FSavedWidth = 0;
-  int FSavedHeight = 0;
-  TAlign FSavedAlign = alNone;
-  bool FSizeSaved = false;
-  /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
-  bool FCreatingInPaint = false;
-  TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
+  /* The 3dfx full-screen mode, each part taken and given back by its own pair
+   * (control/fullscreen.cpp): the form subclassed, the fixed size applied in place of the
+   * control's own, the mouse confined. */
+  struct TFullScreen {
+    /* The window EnterMode subclassed while the mode lasts: the parent form's, or the control's
+     * own when it has no form; 0 otherwise. */
+    HWND FFormHandle = 0;
+    /* Width, Height and Align just before the 3dfx size was applied; valid while FSizeSaved. */
+    int FSavedWidth = 0;
+    int FSavedHeight = 0;
+    TAlign FSavedAlign = alNone;
+    bool FSizeSaved = false;
+    /* The mouse is confined; the clip rectangle and acceleration in force before it was. */
+    bool FMouseClipped = false;
+    TRect FSavedClipRect;
+    int FSavedMouseAccel = 0;
+  };
+
+  /* The properties. */
   AnsiString FGLICD = "opengl32.dll";
-  HMODULE FDriverHandle = 0;
-  HDC FDC = 0;
-  HGLRC FRC = 0;
-  bool FMouseClipped = false;
-  TRect FSavedClipRect;
-  int FSavedMouseAccel = 0;
+  TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
   TColor FColor = DefaultColor;
   /* The pixel-format and context properties: GLColorBits is FRequest.Format.ColorBits,
    * GLDepthBits .DepthBits, GLFlags .Flags, GLPixelType .PixelType, and so on. */
   TRequest FRequest;
+  int FSwapInterval = DefaultSwapInterval;
+  TDrevik* FShareWith = nullptr;
+  /* The events. */
   TNotifyEvent FOnGLPaint;
   TNotifyEvent FOnGLInit;
   TNotifyEvent FOnGLDestroy;
   TGLErrorEvent FOnGLError;
   TNotifyEvent FOnResize;
-  HWND FFormHandle = 0;
-  bool FLoadFailed = false;
-  int FSwapInterval = DefaultSwapInterval;
-  TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
+  /* This control's hold on the driver, the latch of a failed load, the window's device context
+   * and the rendering context. */
+  HMODULE FDriverHandle = 0;
+  bool FLoadFailed = false;
+  HDC FDC = 0;
+  HGLRC FRC = 0;
+  /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
+  bool FCreatingInPaint = false;
+  TFullScreen FFullScreen;
   /* The context was made with lose-context-on-reset. */
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */

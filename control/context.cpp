@@ -41,9 +41,9 @@ typedef HGLRC(WINAPI* GetCurrentContextFn)();
 // The driver's own record of the context current on the calling thread. wglGetCurrentContext is
 // a plain export of a driver, never an extension, so only the export is looked at.
 GetCurrentContextFn CurrentContextQuery() {
-  if (!DriverHandle) return nullptr;
+  if (!DriverState.DriverHandle) return nullptr;
   return reinterpret_cast<GetCurrentContextFn>(
-      reinterpret_cast<void*>(GetProcAddress(DriverHandle, "wglGetCurrentContext")));
+      reinterpret_cast<void*>(GetProcAddress(DriverState.DriverHandle, "wglGetCurrentContext")));
 }
 }  // namespace
 
@@ -212,7 +212,7 @@ std::exception_ptr TDrevik::GiveBack(unsigned What) {
   // The mode normally ends with the context; one entered (EnterMode called directly) or a mouse
   // confined without a context ends here, so no form's window procedure points at a control
   // that is gone.
-  if ((What & hoFullScreen) && (FFormHandle || FMouseClipped)) ExitMode();
+  if ((What & hoFullScreen) && (FFullScreen.FFormHandle || FFullScreen.FMouseClipped)) ExitMode();
   if (What & hoDriver) ReleaseDriver();
   if ((What & hoDeviceContext) && FDC) {
     // Should the window be gone without WM_DESTROY having dropped FDC, reading Handle would

@@ -69,7 +69,7 @@ const char* const ProbeClassName = "DrevikProbeWindow";
 class Probe {
  public:
   Probe(int format, const PIXELFORMATDESCRIPTOR& pfd, CreationHost& host) : FHost(host) {
-    if (DriverExtensions.Probe != ProbeNotMade) return;
+    if (DriverState.DriverExtensions.Probe != ProbeNotMade) return;
     FTried = true;
     WNDCLASSA wc = {};
     wc.style = CS_OWNDC;
@@ -112,8 +112,10 @@ class Probe {
   HGLRC FRC = 0;
 };
 
-bool ProbeFailedForBinding() { return DriverExtensions.Probe == ProbeFailed; }
-bool Offers(DriverWglExtension extension) { return DriverExtensions.Offers[extension]; }
+bool ProbeFailedForBinding() { return DriverState.DriverExtensions.Probe == ProbeFailed; }
+bool Offers(DriverWglExtension extension) {
+  return DriverState.DriverExtensions.Offers[extension];
+}
 
 // Whether the request needs what the temporary context looks up.
 bool NeedsProbe(const CreationRequest& r) {
