@@ -1,8 +1,8 @@
 // The driver state and its loader: loads the driver DLL named by a control, classifies it as 3dfx
 // or not by that name, binds every entry into the entry table of DriverState and counts the
-// controls that hold the binding (driver/driver.h says how several controls share it). While nothing is bound the
-// plain slots hold do-nothing entries, so a wrapper called then returns 0 instead of jumping
-// through a null or freed address.
+// controls that hold the binding (driver/driver.h says how several controls share it). While
+// nothing is bound the plain slots hold do-nothing entries, so a wrapper called then returns 0
+// instead of jumping through a null or freed address.
 #include "driver/driver.h"
 
 #include <cstring>
