@@ -521,14 +521,13 @@ class DVK_API TDrevik : public TWinControl {
   /* The report path and a creation's host (control/control.h). */
   class TReporter;
 
-  /* Stores Value in the pixel-format or context property Field; a change deletes the context,
-   * so that the next paint creates one with it. */
+  /* The one shape of a setter whose property the context is made with (GLICD, ScreenSize3dfx,
+   * the pixel-format and context properties): an equal value does nothing; otherwise What is
+   * given back first (the context; for GLICD the driver too), so that OnGLDestroy sees the
+   * values the context was made with, then Value is stored for the next paint's creation. An
+   * exception of OnGLDestroy reaches the caller once the value is stored (control/drevik.cpp). */
   template <typename T>
-  void SetContextProperty(T& Field, T Value) {
-    if (Value == Field) return;
-    Field = Value;
-    InvalidateGLHandle();
-  }
+  void SetReleasing(T& Field, const T& Value, unsigned What = hoContext);
 
   /* Swap interval and debug output of the new, current context. */
   void ApplyContextFeatures();

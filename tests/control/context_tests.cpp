@@ -95,6 +95,68 @@ TEST_F(ControlTest, OnGLDestroyFiresOnceEvenWhenItsHandlerDeletesTheContext) {
   EXPECT_TRUE(control->IsOn());
 }
 
+std::string Text(const AnsiString& Value) { return Value.StdString(); }
+std::string Text(TGLFlags Value) {
+  std::string bits;
+  for (int flag = TGLFlags::Low; flag <= TGLFlags::High; flag++)
+    bits += Value.Contains(TGLFlag(flag)) ? '1' : '0';
+  return bits;
+}
+template <typename T>
+std::string Text(T Value) {
+  return std::to_string(int(Value));
+}
+
+// Every setter that gives the context back does so before it stores the new value: OnGLDestroy
+// sees the value the context was made with, and the control holds the new one afterwards.
+TEST_F(ControlTest, OnGLDestroyOfASetterSeesTheValueTheContextWasMadeWith) {
+  struct Case {
+    const char* Property;
+    std::function<void(TDrevik*)> Set;
+    std::function<std::string(const TDrevik*)> Get;
+  };
+  // clang-format off
+#define CASE(Property, Setter, Value) \
+  {#Property, [](TDrevik* c) { c->Setter(Value); }, \
+   [](const TDrevik* c) { return Text(c->Property()); }}
+  // clang-format on
+  const Case cases[] = {
+      CASE(GLICD, SetGLICD, "other.dll"),
+      CASE(ScreenSize3dfx, SetScreenSize, ss640x480),
+      CASE(GLColorBits, SetGLColorBits, 16),
+      CASE(GLDepthBits, SetGLDepthBits, 16),
+      CASE(GLFlags, SetGLFlags, TGLFlags() << f_DOUBLEBUFFER),
+      CASE(GLPixelType, SetGLPixelType, pt_TYPE_RGBA),
+      CASE(GLSamples, SetGLSamples, 4),
+      CASE(GLMajorVersion, SetGLMajorVersion, 3),
+      CASE(GLMinorVersion, SetGLMinorVersion, 3),
+      CASE(GLProfile, SetGLProfile, glpCore),
+      CASE(GLDebug, SetGLDebug, true),
+      CASE(GLAlphaBits, SetGLAlphaBits, 8),
+      CASE(GLStencilBits, SetGLStencilBits, 8),
+      CASE(GLAccumBits, SetGLAccumBits, 16),
+      CASE(GLsRGB, SetGLsRGB, true),
+      CASE(GLForwardCompatible, SetGLForwardCompatible, true),
+      CASE(GLRobust, SetGLRobust, true),
+  };
+#undef CASE
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Property);
+    TProbeDrevik* control = NewControl();
+    Paint(control);
+    ASSERT_TRUE(control->IsOn());
+    std::string before = c.Get(control), seen;
+    onDestroy = [&](TDrevik* d) { seen = c.Get(d); };
+    c.Set(control);
+    EXPECT_EQ(seen, before);
+    EXPECT_NE(c.Get(control), before);
+    EXPECT_FALSE(control->IsOn());
+    onDestroy = nullptr;
+    delete control;
+    Take();
+  }
+}
+
 // Each case changes the constructor's properties once; the descriptor goes to the driver for a
 // colour-index control (GDI32 offers no such format) and is built the same way for RGBA.
 struct DescriptorCase {
