@@ -265,6 +265,45 @@ VCL_ENUM(TGLProfile, glpCompatibility, glpCore)
  * debug output, with the GL_DEBUG_SOURCE_, GL_DEBUG_TYPE_ and GL_DEBUG_SEVERITY_ values. */
 VCL_EVENT_TYPE(TGLDebugMessageEvent, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString)
 
+/* What OnGLError's last report was (LastReportKind): a failure, after which the work that
+ * reported gives up (no context, no frame), or a notice, after which it goes on with the
+ * fall-back the text names; grNone before any report. */
+enum TGLReportKind { grNone, grFailure, grNotice };
+/* Which report it was (LastReportId): one value a row of the table of OnGLError's texts, in the
+ * table's order (docs/reference.md gives each beside its text); griNone before any report. */
+#define DVK_REPORTS(X) \
+  X(LoadFailed) \
+  X(ChooseFailed) \
+  X(SetFailed) \
+  X(CreateFailed) \
+  X(VersionUnavailable) \
+  X(VersionWithDebugUnavailable) \
+  X(VersionWithoutProbe) \
+  X(SamplesWithoutChoice) \
+  X(SamplesFewer) \
+  X(SamplesNone) \
+  X(SamplesWithoutProbe) \
+  X(SizeLowered) \
+  X(DebugWithoutContext) \
+  X(DebugWithoutProbe) \
+  X(DebugWithoutCallback) \
+  X(ForwardCompatibleWithoutContext) \
+  X(SRGBUnavailable) \
+  X(SRGBNone) \
+  X(SRGBWithoutProbe) \
+  X(RobustUnavailable) \
+  X(RobustWithoutProbe) \
+  X(ContextLost) \
+  X(RecreationStopped) \
+  X(SwapIntervalMissing) \
+  X(SwapIntervalFailed) \
+  X(ShareListsMissing) \
+  X(ShareListsFailed) \
+  X(ReadFrameWithoutReadPixels)
+#define DVK_REPORT_ID(name) gri##name,
+enum TGLReportId { griNone, DVK_REPORTS(DVK_REPORT_ID) };
+#undef DVK_REPORT_ID
+
 /* An OpenGL drawing surface in a form. The first paint loads the driver DLL named by GLICD,
  * creates a rendering context on the window's own device context from the pixel-format
  * properties and fires OnGLInit; every paint then clears with Color (unless clNone), fires
@@ -400,8 +439,10 @@ class DVK_API TDrevik : public TWinControl {
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
-   * display lists here); OnGLError: creating the context failed, or a context feature fell back
-   * (the text says which; docs/reference.md lists every one); OnResize: the viewport was set to
+   * display lists here), and the properties still hold the values it was made with; OnGLError:
+   * creating the context failed, or a context feature fell back (the text says which, and
+   * LastReportKind and LastReportId tell it without reading the text; docs/reference.md lists
+   * every one); OnResize: the viewport was set to
    * the new size.
    * An exception from OnGLDestroy never keeps the context: it is deleted, the full-screen mode
    * left and the desktop given back all the same. The exception is then rethrown to the caller
@@ -433,6 +474,15 @@ class DVK_API TDrevik : public TWinControl {
    * and can have one, so that objects can be made outside the events; the control's other work
    * keeps track of it. False when the control has no context and cannot make one. */
   bool MakeCurrent();
+
+  /* The last report through OnGLError, during its handler and after it: its kind, its row
+   * and, where the system knows more than the text says, why (empty otherwise). A driver that
+   * cannot be bound gives the system's error text for a file that cannot be loaded, or names
+   * the first required entry that a loaded DLL lacks. grNone, griNone and empty before any
+   * report. */
+  TGLReportKind LastReportKind() const { return FLastReport.Kind; }
+  TGLReportId LastReportId() const { return FLastReport.Id; }
+  AnsiString LastReportDetail() const { return FLastReport.Detail; }
 
   /* True exactly while the control holds a rendering context. */
   bool GetIsOn() const;
@@ -582,6 +632,13 @@ class DVK_API TDrevik : public TWinControl {
   /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
   bool FCreatingInPaint = false;
   TFullScreen FFullScreen;
+  /* What LastReportKind, LastReportId and LastReportDetail tell. */
+  struct TLastReport {
+    TGLReportKind Kind = grNone;
+    TGLReportId Id = griNone;
+    AnsiString Detail;
+  };
+  TLastReport FLastReport;
   /* The context was made with lose-context-on-reset. */
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */

@@ -45,6 +45,25 @@ GetCurrentContextFn CurrentContextQuery() {
   return reinterpret_cast<GetCurrentContextFn>(
       reinterpret_cast<void*>(GetProcAddress(DriverState.DriverHandle, "wglGetCurrentContext")));
 }
+// Why the last LoadDriver gave null: the first required entry the DLL lacks, or the system's text
+// for the error of loading the file ("" when the driver was refused for another one in use).
+AnsiString LoadFailureDetail() {
+  if (DriverState.DriverMissingEntry >= 0)
+    return AnsiString("no required entry ") + DriverEntryName[DriverState.DriverMissingEntry];
+  DWORD error = DriverState.DriverLoadError;
+  if (!error) return AnsiString();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string detail = length ? std::string(text, length) : "system error " + std::to_string(error);
+  if (text) LocalFree(text);
+  // The system's texts end in a line break.
+  while (!detail.empty() &&
+         (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
+    detail.pop_back();
+  return AnsiString(detail);
+}
 }  // namespace
 
 void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
@@ -52,7 +71,15 @@ void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
 }
 
 bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args) {
-  if (FAlive.Alive()) FControl->GLError(ReportText(Id, Args));
+  return Report(Id, Args, AnsiString());
+}
+
+bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args,
+                                const AnsiString& Detail) {
+  if (!FAlive.Alive()) return false;
+  // Kept before the handler runs, so that OnGLError can ask for it.
+  FControl->FLastReport = {RowOf(Id).Kind, TGLReportId(Id), Detail};
+  FControl->GLError(ReportText(Id, Args));
   return FAlive.Alive();
 }
 
@@ -75,7 +102,7 @@ void TDrevik::GLHandleNeeded() {
   if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;
-    reports.Report(ReportId::LoadFailed, {FGLICD});
+    reports.Report(ReportId::LoadFailed, {FGLICD}, LoadFailureDetail());
     return;
   }
   // No context exists yet, so the resize messages of a 3dfx size set no viewport.

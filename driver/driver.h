@@ -115,6 +115,11 @@ struct DriverBindingState {
   int DriverIs3dfx;
   int DriverUseCount;                     // controls holding the binding (see above)
   DriverExtensionState DriverExtensions;  // all zero while Unbound
+  // Why the last LoadDriver gave null, for the control's report: the system's error code of a
+  // LoadLibraryA that failed (0: the file loaded), and the first required entry that the loaded
+  // module lacks (-1: none). Both stay as they are for a refused other driver.
+  DWORD DriverLoadError;
+  int DriverMissingEntry;
 };
 extern DriverBindingState DriverState;
 // The extension entry, looked up at the first call of the binding; null when the driver lacks

@@ -54,7 +54,7 @@ constexpr DriverEntryTableT DriverUnboundTable = {{DVK_ENTRIES(DVK_UNBOUND_SLOT)
 #undef DVK_UNBOUND_SLOT_REQ
 
 // Constant-initialised: no code runs at load time.
-DriverBindingState DriverState = {DriverUnboundTable, nullptr, 0, 0, {}};
+DriverBindingState DriverState = {DriverUnboundTable, nullptr, 0, 0, {}, 0, -1};
 
 namespace {
 
@@ -70,12 +70,15 @@ int NameIs3dfx(const char* name) {
   return found;
 }
 
-// Looks up every entry, whatever the earlier look-ups gave; true when every required one is there.
+// Looks up every entry, whatever the earlier look-ups gave; true when every required one is there,
+// else the first one missing is noted.
 bool BindEntries(HMODULE module) {
   bool complete = true;
   for (int i = 0; i < DriverEntryCount; i++) {
     DriverState.DriverEntryTable.slot[i] = GetProcAddress(module, DriverEntryName[i]);
-    if (DriverEntryRequired[i] && !DriverState.DriverEntryTable.slot[i]) complete = false;
+    if (!DriverEntryRequired[i] || DriverState.DriverEntryTable.slot[i]) continue;
+    if (complete) DriverState.DriverMissingEntry = i;
+    complete = false;
   }
   return complete;
 }
@@ -93,7 +96,10 @@ void UnbindEntries() {
 // The first control's load: exactly the calls of a lone control.
 HMODULE LoadFirst(const char* name) {
   DriverState.DriverHandle = LoadLibraryA(name);
-  if (!DriverState.DriverHandle) return nullptr;
+  if (!DriverState.DriverHandle) {
+    DriverState.DriverLoadError = GetLastError();
+    return nullptr;
+  }
   DriverState.DriverIs3dfx = NameIs3dfx(name);
   if (BindEntries(DriverState.DriverHandle)) {
     DriverState.DriverUseCount = 1;
@@ -109,9 +115,11 @@ HMODULE LoadFirst(const char* name) {
 // same kind joins; anything else is refused and its module reference given back.
 HMODULE LoadAnother(const char* name) {
   HMODULE module = LoadLibraryA(name);
-  if (!module) return nullptr;
-  bool same =
-      module == DriverState.DriverHandle && NameIs3dfx(name) == DriverState.DriverIs3dfx;
+  if (!module) {
+    DriverState.DriverLoadError = GetLastError();
+    return nullptr;
+  }
+  bool same = module == DriverState.DriverHandle && NameIs3dfx(name) == DriverState.DriverIs3dfx;
   FreeLibrary(module);  // the binding keeps its own reference; this one is not needed
   if (!same) return nullptr;
   DriverState.DriverUseCount++;
@@ -122,6 +130,8 @@ HMODULE LoadAnother(const char* name) {
 
 HMODULE LoadDriver(const char* name) {
   if (!name) name = "";
+  DriverState.DriverLoadError = 0;
+  DriverState.DriverMissingEntry = -1;
   return DriverState.DriverHandle ? LoadAnother(name) : LoadFirst(name);
 }
 

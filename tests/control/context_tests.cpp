@@ -157,6 +157,54 @@ TEST_F(ControlTest, OnGLDestroyOfASetterSeesTheValueTheContextWasMadeWith) {
   }
 }
 
+// The last report's kind, id and detail, as OnGLError's handler sees them and as they stay
+// afterwards: a file that cannot be loaded gives the system's text, a DLL that is not a driver
+// (the framework's own) names the first required entry it lacks, other reports have no detail.
+TEST_F(ControlTest, LastReportTellsKindIdAndDetailDuringAndAfterOnGLError) {
+  struct Case {
+    const char* Name;
+    const char* Driver;
+    TGLReportKind Kind;
+    TGLReportId Id;
+    const char* Detail;  // null: the system's text, whatever it says, but some
+  };
+  const Case cases[] = {
+      {"MissingFile", "nosuchdriver.dll", grFailure, griLoadFailed, nullptr},
+      {"NotADriver", "vcl35.dll", grFailure, griLoadFailed, "no required entry glAlphaFunc"},
+      {"MissingEntry", rec::kNoVertex2i, grFailure, griLoadFailed, "no required entry glVertex2i"},
+      {"Notice", rec::kFull, grNotice, griSwapIntervalMissing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProbeDrevik* control = NewControl("dc", c.Driver);
+    EXPECT_EQ(control->LastReportKind(), grNone);
+    EXPECT_EQ(control->LastReportId(), griNone);
+    EXPECT_EQ(control->LastReportDetail(), "");
+    control->SetSwapInterval(2);
+    TGLReportKind kind = grNone;
+    TGLReportId id = griNone;
+    std::string detail;
+    onError = [&](TDrevik* d, const AnsiString&) {
+      kind = d->LastReportKind();
+      id = d->LastReportId();
+      detail = d->LastReportDetail().StdString();
+    };
+    Paint(control);
+    EXPECT_EQ(kind, c.Kind);
+    EXPECT_EQ(id, c.Id);
+    if (c.Detail)
+      EXPECT_EQ(detail, c.Detail);
+    else
+      EXPECT_TRUE(!detail.empty() && detail.find("entry") == std::string::npos) << detail;
+    EXPECT_EQ(control->LastReportKind(), c.Kind);
+    EXPECT_EQ(control->LastReportId(), c.Id);
+    EXPECT_EQ(control->LastReportDetail().StdString(), detail);
+    onError = nullptr;
+    delete control;
+    Take();
+  }
+}
+
 // Each case changes the constructor's properties once; the descriptor goes to the driver for a
 // colour-index control (GDI32 offers no such format) and is built the same way for RGBA.
 struct DescriptorCase {
