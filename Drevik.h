@@ -341,7 +341,12 @@ class DVK_API TDrevik : public TWinControl {
 
   /* What a creation of the context asks for. The pixel-format and context properties are
    * stored in these records (FRequest) and the creation takes them whole; each field starts
-   * with its property's default. */
+   * with its property's default. A new attribute is: its default above and its field here; its
+   * reader and writer below; the writer's one line (SetReleasing) and the property's row in
+   * control/drevik.cpp; its use in control/creation.cpp (FormatAttributes or ContextAttributes,
+   * and NeedsAttributes here where it needs the extension entries); a report row in
+   * control/reports.cpp, DVK_REPORTS and docs/reference.md where it can fall back; its row in
+   * docs/reference.md's property table. */
   struct TFormatRequest {
     TGLFlags Flags = DefaultGLFlags();
     TGLPixelType PixelType = DefaultGLPixelType;

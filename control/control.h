@@ -1,6 +1,7 @@
-// Package-internal pieces of the TDrevik control shared by its source files: the pixel-format
-// descriptor's builder, the running of the control's event handlers, the tracking of the current
-// context across controls, the report path and the full-screen mode's ways out.
+// Package-internal pieces of the TDrevik control shared by its source files: the running of the
+// control's event handlers, the tracking of the current context across controls, the report path
+// and the full-screen mode's ways out. The creation's records and module are control/creation.h,
+// the report table control/reports.h, the process-wide state control/process.h.
 #ifndef DREVIK_CONTROL_CONTROL_H
 #define DREVIK_CONTROL_CONTROL_H
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "control/control.h"
 #include "driver/driver.h"
 
 namespace {
@@ -113,9 +112,7 @@ class Probe {
 };
 
 bool ProbeFailedForBinding() { return DriverState.DriverExtensions.Probe == ProbeFailed; }
-bool Offers(DriverWglExtension extension) {
-  return DriverState.DriverExtensions.Offers[extension];
-}
+bool Offers(DriverWglExtension extension) { return DriverState.DriverExtensions.Offers[extension]; }
 
 // Whether the request needs what the temporary context looks up.
 bool NeedsProbe(const CreationRequest& r) {

@@ -1,7 +1,6 @@
 // TDrevik's model: its published properties with their form-file defaults, construction, the
 // window class with a private device context, destruction and the property setters.
 #include "control/control.h"
-#include "driver/driver.h"
 
 #include <cstdio>
 #include <cstring>

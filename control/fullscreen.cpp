@@ -29,10 +29,10 @@ static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
 const char SubclassProp[] = "DrevikSubclass";
 const char OldWndProcProp[] = "DrevikOldWndProc";
 
-// Keeps the process's list of engaged controls (control/process.h) right, so that
-// LeaveFullScreenModes can give everything back before the package's code, FormWndProc among it,
-// goes away.
-void KeepTrack(TDrevik* Control, bool IsEngaged) {
+// Puts the control on the process's list of engaged controls (control/process.h) or takes it off,
+// as IsEngaged says, so that LeaveFullScreenModes can give everything back before the package's
+// code, FormWndProc among it, goes away.
+void ListEngaged(TDrevik* Control, bool IsEngaged) {
   std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   bool listed = std::find(engaged.begin(), engaged.end(), Control) != engaged.end();
   if (IsEngaged && !listed) engaged.push_back(Control);
@@ -86,7 +86,7 @@ void TDrevik::EnterMode() {
     SetPropA(wnd, OldWndProcProp, reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(old)));
   }
   FFullScreen.FFormHandle = wnd;
-  KeepTrack(this, true);
+  ListEngaged(this, true);
   // Confined at once, whether or not the form is active now.
   ClipMouse();
 }
@@ -108,7 +108,7 @@ void TDrevik::ExitMode() {
     if (ours) RemovePropA(FFullScreen.FFormHandle, OldWndProcProp);
   }
   FFullScreen.FFormHandle = 0;
-  KeepTrack(this, FFullScreen.FMouseClipped);
+  ListEngaged(this, FFullScreen.FMouseClipped);
 }
 
 // ApplyScreenSize3dfx and RestoreSavedSize are the two halves of the control's 3dfx size: the
@@ -159,7 +159,7 @@ void TDrevik::ClipMouse() {
   mouse.Value[2] = ScaleMouseAcceleration(mouse.Value[2], g.Width, g.ScreenWidth);
   SetMouseParams(mouse);
   FFullScreen.FMouseClipped = true;
-  KeepTrack(this, true);
+  ListEngaged(this, true);
 }
 
 void TDrevik::UnclipMouse() {
@@ -179,7 +179,7 @@ void TDrevik::UnclipMouse() {
     SetCursorPos(mapped.x, mapped.y);
   }
   FFullScreen.FMouseClipped = false;
-  KeepTrack(this, FFullScreen.FFormHandle != 0);
+  ListEngaged(this, FFullScreen.FFormHandle != 0);
 }
 
 LRESULT TDrevik::SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARAM WParam,
@@ -217,7 +217,7 @@ void LeaveFullScreenModes() {
   while (!engaged.empty()) {
     TDrevik* control = engaged.back();
     control->GiveBack(TDrevik::hoMouse | TDrevik::hoFullScreen);
-    KeepTrack(control, false);
+    ListEngaged(control, false);
   }
 }
 

@@ -60,12 +60,12 @@ namespace {
 
 // Whether the name, lower-cased under the user's locale as the framework's AnsiLowerCase does,
 // contains "3dfx" anywhere, directory part included.
-int NameIs3dfx(const char* name) {
+bool NameIs3dfx(const char* name) {
   size_t length = std::strlen(name);
   char* lower = new char[length + 1];
   std::memcpy(lower, name, length + 1);
   if (length) CharLowerBuffA(lower, static_cast<DWORD>(length));
-  int found = std::strstr(lower, "3dfx") != nullptr ? 1 : 0;
+  bool found = std::strstr(lower, "3dfx") != nullptr;
   delete[] lower;
   return found;
 }
@@ -100,7 +100,7 @@ HMODULE LoadFirst(const char* name) {
     DriverState.DriverLoadError = GetLastError();
     return nullptr;
   }
-  DriverState.DriverIs3dfx = NameIs3dfx(name);
+  DriverState.DriverIs3dfx = NameIs3dfx(name) ? 1 : 0;
   if (BindEntries(DriverState.DriverHandle)) {
     DriverState.DriverUseCount = 1;
     return DriverState.DriverHandle;
@@ -119,7 +119,8 @@ HMODULE LoadAnother(const char* name) {
     DriverState.DriverLoadError = GetLastError();
     return nullptr;
   }
-  bool same = module == DriverState.DriverHandle && NameIs3dfx(name) == DriverState.DriverIs3dfx;
+  bool same =
+      module == DriverState.DriverHandle && NameIs3dfx(name) == (DriverState.DriverIs3dfx != 0);
   FreeLibrary(module);  // the binding keeps its own reference; this one is not needed
   if (!same) return nullptr;
   DriverState.DriverUseCount++;
