@@ -469,10 +469,13 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
 
   /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
-   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, whatever pixel-pack state
-   * or read buffer the application left set (it is put back afterwards). Returns the bytes
+   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, from the default
+   * framebuffer, whatever pixel-pack, framebuffer, pixel-transfer state or read buffer the
+   * application left set (it is put back afterwards); it adds no GL error and leaves one that
+   * was pending. Returns the bytes
    * written; 0 when the control is off, bufferSize is too small or the call comes from the
-   * OnGLPaint of a ReadFrame of this control (nothing written then). */
+   * OnGLPaint of a ReadFrame of this control (nothing written then). Straight after a resize
+   * the frame is drawn at the new client size: the first read after one swaps once first. */
   int ReadFrame(void* rgba, int bufferSize);
 
   /* Makes the control's context current, creating it first (OnGLInit included) when it has none
@@ -648,6 +651,9 @@ class DVK_API TDrevik : public TWinControl {
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
   bool FReadingFrame = false;
+  /* The window changed size since the last frame was rendered: ReadFrame lets the window
+   * system catch up before it draws. */
+  bool FResizedSinceFrame = false;
   /* The thread that made the control. */
   DWORD FThread = 0;
   /* The window is being destroyed (its WM_DESTROY has come and its WM_NCDESTROY not yet), or

@@ -34,6 +34,7 @@ void TDrevik::WndProc(TMessage& Message) {
       ContextUse use;
       MakeOwnContextCurrent();
       dvkViewport(0, 0, Width(), Height());
+      FResizedSinceFrame = true;
       if (!CallHandler(this, FOnResize)) return;
       break;
     }
@@ -81,6 +82,7 @@ void TDrevik::WndProc(TMessage& Message) {
 }
 
 bool TDrevik::RenderFrame() {
+  FResizedSinceFrame = false;
   MakeOwnContextCurrent();
   if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
   if (!CallHandler(this, FOnGLPaint)) return false;

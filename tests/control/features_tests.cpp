@@ -444,6 +444,32 @@ TEST_F(Features, ReadFrameRendersWithoutSwappingAndReturnsTopRowFirst) {
   EXPECT_EQ(buffer[99 * 400 + 1], 0);
 }
 
+// After a resize, and only then, the read first swaps, so that the driver takes the window's new
+// size before the frame is drawn; the rest of the read is as without a resize.
+TEST_F(Features, ReadFrameAfterAResizeSwapsOnceBeforeItDraws) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions, clRed);
+  Paint(d);
+  d->SetBounds(d->Left(), d->Top(), 120, 90);
+  Take();
+  std::vector<unsigned char> buffer(120 * 90 * 4);
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  std::vector<std::string> resized = Take();
+  ASSERT_EQ(resized.size(), 11u) << ::testing::PrintToString(resized);
+  EXPECT_EQ(resized[0], "wglSwapBuffers(dc)");
+  EXPECT_EQ(resized[1], "glClear(16640)");
+  EXPECT_EQ(resized[10].rfind("glReadPixels(0,0,120,90,6408,5121,", 0), 0u);
+  // The next read, and the paint after a resize, swap no more than before.
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  std::vector<std::string> again = Take();
+  EXPECT_EQ(std::vector<std::string>(resized.begin() + 1, resized.end()), again);
+  d->SetBounds(d->Left(), d->Top(), 100, 100);
+  Paint(d);
+  Take();
+  buffer.resize(100 * 100 * 4);
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  EXPECT_EQ(Take().size(), 10u);
+}
+
 TEST_F(Features, ReadFrameFromTheOnGLPaintItRunsReturnsZeroAndWritesNothing) {
   TProbeDrevik* d = NewControl("dc", rec::kExtensions);
   Paint(d);
