@@ -184,7 +184,7 @@ void TDrevik::SetRelativeMouse(bool Value) {
 void TDrevik::HoldMouse() {
   if (!FInput.RelativeMouse || FInput.MouseHeld) return;
   // The full-screen mode's confinement has the mouse; it gives it back to none but itself.
-  if (FMouseClipped) return;
+  if (FFullScreen.FMouseClipped) return;
   if (!HandleAllocated() || GetFocus() != Handle()) return;
   GetCursorPos(&FInput.SavedCursorPos);
   GetClipCursor(&FInput.SavedClipRect);

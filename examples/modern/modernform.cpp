@@ -110,7 +110,7 @@ void TModernForm::Init(TObject* Sender) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  // The shader's linear colours are stored sRGB-encoded (0.5 as 188 of 255).
+  // The shader's linear colours are stored sRGB-encoded (0.5 as 187 or 188 of 255, by rounding).
   glEnable(GL_FRAMEBUFFER_SRGB);
   glEnable(GL_STENCIL_TEST);
   glStencilMask(0xFF);
