@@ -1,5 +1,5 @@
-// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request built from
-// the properties and handed to the creation, the new context made current and given its
+// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request that the
+// properties are stored in handed to the creation, the new context made current and given its
 // features, the full-screen mode, OnGLInit), the report path, the release of the context, and the
 // tracking of the current context, so that several controls in one process each draw into their
 // own context.
@@ -41,9 +41,28 @@ typedef HGLRC(WINAPI* GetCurrentContextFn)();
 // The driver's own record of the context current on the calling thread. wglGetCurrentContext is
 // a plain export of a driver, never an extension, so only the export is looked at.
 GetCurrentContextFn CurrentContextQuery() {
-  if (!DriverHandle) return nullptr;
+  if (!DriverState.DriverHandle) return nullptr;
   return reinterpret_cast<GetCurrentContextFn>(
-      reinterpret_cast<void*>(GetProcAddress(DriverHandle, "wglGetCurrentContext")));
+      reinterpret_cast<void*>(GetProcAddress(DriverState.DriverHandle, "wglGetCurrentContext")));
+}
+// Why the last LoadDriver gave null: the first required entry the DLL lacks, or the system's text
+// for the error of loading the file ("" when the driver was refused for another one in use).
+AnsiString LoadFailureDetail() {
+  if (DriverState.DriverMissingEntry >= 0)
+    return AnsiString("no required entry ") + DriverEntryName[DriverState.DriverMissingEntry];
+  DWORD error = DriverState.DriverLoadError;
+  if (!error) return AnsiString();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string detail = length ? std::string(text, length) : "system error " + std::to_string(error);
+  if (text) LocalFree(text);
+  // The system's texts end in a line break.
+  while (!detail.empty() &&
+         (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
+    detail.pop_back();
+  return AnsiString(detail);
 }
 }  // namespace
 
@@ -52,7 +71,15 @@ void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
 }
 
 bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args) {
-  if (FAlive.Alive()) FControl->GLError(ReportText(Id, Args));
+  return Report(Id, Args, AnsiString());
+}
+
+bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args,
+                                const AnsiString& Detail) {
+  if (!FAlive.Alive()) return false;
+  // Kept before the handler runs, so that OnGLError can ask for it.
+  FControl->FLastReport = {RowOf(Id).Kind, TGLReportId(Id), Detail};
+  FControl->GLError(ReportText(Id, Args));
   return FAlive.Alive();
 }
 
@@ -60,25 +87,6 @@ HDC TDrevik::TReporter::NewWindow() {
   if (!FAlive.Alive()) return 0;
   FControl->RecreateWnd();
   return FAlive.Alive() ? FControl->GetGLCanvasHandle() : 0;
-}
-
-void TDrevik::FillRequest(CreationRequest& Request) const {
-  Request.Format.Flags = FGLFlags;
-  Request.Format.PixelType = FGLPixelType;
-  Request.Format.ColorBits = FGLColorBits;
-  Request.Format.DepthBits = FGLDepthBits;
-  Request.Format.AlphaBits = FGLAlphaBits;
-  Request.Format.StencilBits = FGLStencilBits;
-  Request.Format.AccumBits = FGLAccumBits;
-  Request.Format.Samples = FGLSamples;
-  Request.Format.SRGB = FGLsRGB;
-  Request.Context.MajorVersion = FGLMajorVersion;
-  Request.Context.MinorVersion = FGLMinorVersion;
-  Request.Context.Profile = FGLProfile;
-  Request.Context.Debug = FGLDebug;
-  Request.Context.ForwardCompatible = FGLForwardCompatible;
-  Request.Context.Robust = FGLRobust;
-  Request.Context.Share = ShareGroupContext();
 }
 
 void TDrevik::GLHandleNeeded() {
@@ -94,16 +102,14 @@ void TDrevik::GLHandleNeeded() {
   if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;
-    reports.Report(ReportId::LoadFailed, {FGLICD});
+    reports.Report(ReportId::LoadFailed, {FGLICD}, LoadFailureDetail());
     return;
   }
   // No context exists yet, so the resize messages of a 3dfx size set no viewport.
   ApplyScreenSize3dfx();
   if (!reports.Alive()) return;
 
-  CreationRequest request;
-  FillRequest(request);
-  NewContext made = CreateContext(dc, request, reports);
+  NewContext made = CreateContext(dc, FRequest, reports, ShareGroupContext());
   if (!reports.Alive()) {
     if (made.Handle) dvkDeleteContext(made.Handle);
     return;
@@ -158,7 +164,8 @@ bool TDrevik::ReleaseLostContext() {
     FRecreationStopped = losses >= LossesBeforeStop;
     AnsiString text = ResetStatusText(status);
     if (FRecreationStopped)
-      TReporter(this).Report(ReportId::RecreationStopped, {text, AnsiString(std::to_string(losses))});
+      TReporter(this).Report(ReportId::RecreationStopped,
+                             {text, AnsiString(std::to_string(losses))});
     else
       TReporter(this).Report(ReportId::ContextLost, {text});
   }
@@ -181,7 +188,8 @@ void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval(FSwapInterval, reports);
   // The control itself is the debug output's user parameter, so each context's messages reach
   // its own control.
-  if (reports.Alive() && FGLDebug) EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
+  if (reports.Alive() && FRequest.Context.Debug)
+    EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
 }
 
 void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
@@ -224,14 +232,17 @@ void TDrevik::InvalidateGLHandle() {
 std::exception_ptr TDrevik::GiveBack(unsigned What) {
   TLivenessGuard alive(this);
   // The desktop first, before any handler runs.
-  if (What & hoMouse) UnclipMouse();
+  if (What & hoMouse) {
+    ReleaseMouse();
+    UnclipMouse();
+  }
   std::exception_ptr fault = What & hoContext ? ReleaseContext() : nullptr;
   // Deleted from inside its OnGLDestroy: its destructor gave back everything else.
   if (!alive.Alive()) return fault;
   // The mode normally ends with the context; one entered (EnterMode called directly) or a mouse
   // confined without a context ends here, so no form's window procedure points at a control
   // that is gone.
-  if ((What & hoFullScreen) && (FFormHandle || FMouseClipped)) ExitMode();
+  if ((What & hoFullScreen) && (FFullScreen.FFormHandle || FFullScreen.FMouseClipped)) ExitMode();
   if (What & hoDriver) ReleaseDriver();
   if ((What & hoDeviceContext) && FDC) {
     // Should the window be gone without WM_DESTROY having dropped FDC, reading Handle would

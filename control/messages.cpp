@@ -18,6 +18,7 @@ void TDrevik::WndProc(TMessage& Message) {
   // A handler may delete this control, directly or through another control's handler; nothing
   // of it is touched after the handler returns then.
   TLivenessGuard alive(this);
+  if (InputMessage(Message)) return;
   switch (Message.Msg) {
     case WM_DESTROY: {
       FWindowGoing = true;

@@ -1,11 +1,12 @@
-// The table of OnGLError's texts and their filling in; docs/reference.md lists the same rows.
+// The table of OnGLError's texts and their filling in; docs/reference.md lists the same rows, and
+// tools/reference checks its ids and kinds against this table.
 #include "control/reports.h"
 
 namespace {
 
-const ReportKind Failure = ReportKind::Failure, Notice = ReportKind::Notice;
+constexpr TGLReportKind Failure = grFailure, Notice = grNotice;
 
-const ReportRow Rows[] = {
+constexpr ReportRow Rows[] = {
     {ReportId::LoadFailed, Failure, "Error loading library %1"},  // GLICD
     {ReportId::ChooseFailed, Failure, "ChoosePixelFormat failed"},
     {ReportId::SetFailed, Failure, "SetPixelFormat failed"},
@@ -81,15 +82,21 @@ const ReportRow Rows[] = {
     {ReportId::CaptureWithoutReadPixels, Failure,
      "OnGLCapture: the driver has no glReadPixels; no frame is captured"},
 };
-static_assert(sizeof Rows / sizeof Rows[0] == size_t(ReportId::Count), "one row per report");
+// Row n - 1 is the row of report n, and every report has one.
+constexpr bool RowsInOrder() {
+  for (size_t i = 0; i < sizeof Rows / sizeof Rows[0]; i++)
+    if (size_t(Rows[i].Id) != i + 1) return false;
+  return sizeof Rows / sizeof Rows[0] == size_t(ReportId::Count) - 1;
+}
+static_assert(RowsInOrder(), "one row per report, in the order of DVK_REPORTS");
 
 }  // namespace
 
-const ReportRow& Report(ReportId Id) { return Rows[size_t(Id)]; }
+const ReportRow& RowOf(ReportId Id) { return Rows[size_t(Id) - 1]; }
 
 AnsiString ReportText(ReportId Id, std::initializer_list<AnsiString> Args) {
   std::string text;
-  for (const char* c = Report(Id).Text; *c; ++c) {
+  for (const char* c = RowOf(Id).Text; *c; ++c) {
     size_t arg = c[0] == '%' && c[1] >= '1' && c[1] <= '9' ? size_t(c[1] - '1') : Args.size();
     if (arg < Args.size()) {
       text += Args.begin()[arg].StdString();

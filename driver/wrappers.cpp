@@ -1,16 +1,24 @@
 // The plain forwarders of the required entries: every GL wrapper and dvkCreateContext,
-// dvkDeleteContext, dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its slot of
-// DriverEntryTable: the caller's arguments and return address stay where they are, so the driver's
-// entry receives them bit for bit and returns straight to the caller (stdcall, it pops them).
+// dvkDeleteContext, dvkMakeCurrent, dvkSwapLayerBuffers. Each is one indirect jump through its
+// slot of the entry table (DriverState.DriverEntryTable): the caller's arguments and return
+// address stay where they are, so the driver's entry receives them bit for bit and returns
+// straight to the caller (stdcall, it pops them).
 // No test, no conversion; while no driver is bound the slot holds a do-nothing entry of the same
 // signature (driver/loader.cpp), so a call then returns 0 and the caller goes on.
 // The routing functions of the optional entries are in routing.cpp.
 #include "driver/driver.h"
 
+#include <cstddef>
+
+static_assert(offsetof(DriverBindingState, DriverEntryTable) == 0,
+              "the entry table starts the binding's record");
+
 // naked: the compiler emits no prologue, epilogue or argument copy, only the jump.
-#define DVK_FORWARDER_REQ(result, name, params)                                       \
-  __attribute__((naked)) result WINAPI dvk##name params {                             \
-    __asm__ volatile("jmp *%c0" : : "i"(&DriverEntryTable.slot[DriverIndex_##name])); \
+#define DVK_FORWARDER_REQ(result, name, params)                                        \
+  __attribute__((naked)) result WINAPI dvk##name params {                              \
+    __asm__ volatile("jmp *%c0"                                                        \
+                     :                                                                 \
+                     : "i"(&DriverState.DriverEntryTable.slot[DriverIndex_##name])); \
   }
 #define DVK_FORWARDER_OPT(result, name, params)
 #define DVK_FORWARDER(kind, result, prefix, name, params, args) \

@@ -122,6 +122,7 @@ void TDemoForm::MakeGLControl() {
     FGL->SetAlign(alClient);
   else
     FGL->SetBounds(0, TopHeight, GLWidth, GLHeight);
+  FGL->SetTabStop(true);  // a click gives it the focus, so keys reach it
   FGL->SetOnGLInit(Bind<&TDemoForm::GLInit>(this));
   FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
   FGL->SetOnGLDestroy(Bind<&TDemoForm::GLDestroy>(this));

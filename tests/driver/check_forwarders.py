@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks by disassembly that each plain forwarder of the built Drevik.dll is one indirect jump
-through its own slot of DriverEntryTable, and nothing else that could run.
+through its own slot of the entry table, and nothing else that could run. The table is the first
+member of the binding's record DriverState, so its slots start at that symbol's address.
 
 usage: check_forwarders.py OBJDUMP NM Drevik.dll Drevik.h
 The entry list is read from Drevik.h (DVK_ENTRIES): slot n of kind REQ must be `jmp *(table+4(n-1))`.
@@ -19,10 +20,10 @@ required = sum(1 for kind, _, _ in entries if kind == 'REQ')
 table = None
 for line in subprocess.run([nm, dll], capture_output=True, text=True, check=True).stdout.splitlines():
     parts = line.split()
-    if len(parts) == 3 and parts[2] == '_DriverEntryTable':
+    if len(parts) == 3 and parts[2] == '_DriverState':
         table = int(parts[0], 16)
 if table is None:
-    sys.exit(f"no symbol _DriverEntryTable in {dll} (stripped?)")
+    sys.exit(f"no symbol _DriverState in {dll} (stripped?)")
 
 # function name -> list of (mnemonic, operands)
 functions = {}

@@ -2,7 +2,7 @@
 // real Win32 window with its message dispatch. An exception from a message handler goes to the
 // application through ApplicationHandleException, and form files place controls through
 // CanHoldChild, both filled in here or by the forms unit as the DLL starts.
-#include "vcl.h"
+#include "vcl/controls.h"
 
 #include <algorithm>
 #include <climits>
@@ -53,6 +53,20 @@ TShiftState ShiftFromKeys(WPARAM keys) {
   if (keys & MK_MBUTTON) s << ssMiddle;
   if (GetKeyState(VK_MENU) < 0) s << ssAlt;
   return s;
+}
+
+// A key message's shift state: Shift and Ctrl as the keyboard has them, Alt from the message.
+TShiftState KeyShift(LPARAM KeyData) {
+  TShiftState s;
+  if (GetKeyState(VK_SHIFT) < 0) s << ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s << ssCtrl;
+  if (HIWORD(KeyData) & KF_ALTDOWN) s << ssAlt;
+  return s;
+}
+
+// The default WindowProc: the control's own WndProc, whichever class overrides it.
+void CallWndProc(void* Control, TMessage& Message) {
+  static_cast<TControl*>(Control)->WndProc(Message);
 }
 
 AnsiString LastErrorText() { return FormatStr("Win32 error %lu", GetLastError()); }
@@ -107,7 +121,9 @@ VCL_DEFINE_CLASS(TWinControl)
 // ---------------------------------------------------------------------------------------
 // TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FWindowProc(this, &CallWndProc) {
+  FControlStyle << csClickEvents;
+}
 
 TControl::~TControl() {
   if (FParent) FParent->RemoveControl(this);
@@ -208,6 +224,34 @@ void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TControl::MouseMove(TShiftState Shift, int X, int Y) { FOnMouseMove(this, Shift, X, Y); }
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FOnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::Click() { FOnClick(this); }
+void TControl::DblClick() { FOnDblClick(this); }
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  FOnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+void TControl::MouseEnter() { FOnMouseEnter(this); }
+void TControl::MouseLeave() { FOnMouseLeave(this); }
+
+void TControl::SetWindowProc(TWndMethod Value) {
+  FWindowProc = Value ? Value : TWndMethod(this, &CallWndProc);
+}
+
+void TControl::WndProc(TMessage&) {}
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) { FOnKeyDown(this, Key, Shift); }
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { FOnKeyUp(this, Key, Shift); }
+void TWinControl::KeyPress(char& Key) { FOnKeyPress(this, Key); }
+void TWinControl::DoEnter() { FOnEnter(this); }
+void TWinControl::DoExit() { FOnExit(this); }
+
+TWinControl* TWinControl::KeyPreviewer() const {
+  TWinControl* top = FParent;
+  if (!top) return nullptr;
+  while (top->FParent) top = top->FParent;
+  return top->PreviewsKeys() ? top : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -339,6 +383,9 @@ void TWinControl::DetachHandle() {
   auto it = table.find(FHandle);
   if (it != table.end() && it->second == this) table.erase(it);
   FHandle = nullptr;
+  // A new window starts with the cursor's leaving untracked and no press pending.
+  FMouseTracked = false;
+  FClickPending = false;
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
@@ -516,7 +563,7 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMessage m = {Msg, WParam, LParam, 0};
   if (Msg == WM_PAINT) FPaintValidated = false;
-  WndProc(m);
+  FWindowProc(m);
   return m.Result;
 }
 
@@ -525,9 +572,75 @@ void TWinControl::WndProc(TMessage& Message) {
   TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
+      // The cursor's leaving is tracked only for a control that listens for it.
+      if ((FOnMouseEnter || FOnMouseLeave) && !FMouseTracked && FHandle) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, FHandle, 0};
+        if (TrackMouseEvent(&track)) {
+          FMouseTracked = true;
+          MouseEnter();
+          if (!alive.Alive()) return;
+        }
+      }
       MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)),
                 short(HIWORD(Message.LParam)));
       break;
+    case WM_MOUSELEAVE:
+      if (FMouseTracked) {
+        FMouseTracked = false;
+        MouseLeave();
+      }
+      break;
+    case WM_MOUSEWHEEL: {
+      POINT pos = {short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam))};
+      if (FHandle) ::ScreenToClient(FHandle, &pos);
+      // Handled, it is done; otherwise the default procedure hands it to the parent's window.
+      if (DoMouseWheel(ShiftFromKeys(LOWORD(Message.WParam)), short(HIWORD(Message.WParam)),
+                       TPoint(pos))) {
+        Message.Result = 0;
+        return;
+      }
+      if (!alive.Alive()) return;
+      break;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
+      WORD key = WORD(Message.WParam);
+      TShiftState shift = KeyShift(Message.LParam);
+      if (TWinControl* form = KeyPreviewer()) {
+        down ? form->KeyDown(key, shift) : form->KeyUp(key, shift);
+        if (!alive.Alive()) return;
+      }
+      if (key) down ? KeyDown(key, shift) : KeyUp(key, shift);
+      if (!alive.Alive()) return;
+      if (!key) return;  // swallowed
+      Message.WParam = key;
+      break;
+    }
+    case WM_CHAR: {
+      char key = char(Message.WParam);
+      if (TWinControl* form = KeyPreviewer()) {
+        form->KeyPress(key);
+        if (!alive.Alive()) return;
+      }
+      if (key) KeyPress(key);
+      if (!alive.Alive()) return;
+      if (!key) return;  // swallowed
+      Message.WParam = static_cast<unsigned char>(key);
+      break;
+    }
+    case WM_SETFOCUS:
+      DoEnter();
+      break;
+    case WM_KILLFOCUS:
+      DoExit();
+      break;
+    case WM_GETDLGCODE:
+      DefaultHandler(Message);
+      Message.Result |= DialogCode();
+      return;
     case WM_WINDOWPOSCHANGED:
       BoundsFromWindow();
       break;
@@ -557,10 +670,23 @@ void TWinControl::WndProc(TMessage& Message) {
         int x = short(LOWORD(Message.LParam)), y = short(HIWORD(Message.LParam));
         if (m.Kind == MouseMessage::Up) {
           if (FControlStyle.Contains(csCaptureMouse) && GetCapture() == FHandle) ReleaseCapture();
+          // A captured release may lie outside the client area, which makes no click.
+          if (m.Button == mbLeft && FClickPending) {
+            FClickPending = false;
+            if (x >= 0 && y >= 0 && x < FClientSize.x && y < FClientSize.y) Click();
+            if (!alive.Alive()) return;
+          }
           MouseUp(m.Button, shift, x, y);
         } else {
           if (m.Kind == MouseMessage::Double) shift << ssDouble;
           if (FControlStyle.Contains(csCaptureMouse) && FHandle) SetCapture(FHandle);
+          // A click is a press and a release; a double click's second press is none.
+          const bool clicks = m.Button == mbLeft && FControlStyle.Contains(csClickEvents);
+          if (clicks) FClickPending = m.Kind == MouseMessage::Down;
+          if (clicks && m.Kind == MouseMessage::Double) {
+            DblClick();
+            if (!alive.Alive()) return;
+          }
           MouseDown(m.Button, shift, x, y);
         }
         break;
@@ -712,11 +838,14 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
   // mark cleared, and the outer paint's default handling then runs as usual.
   if (Msg == WM_PAINT) control->FPaintValidated = false;
+  // The client area's size, which tells a click, is noted before any WndProc: an override may keep
+  // WM_SIZE from TWinControl's.
+  if (Msg == WM_SIZE) control->FClientSize = TPoint(short(LOWORD(LParam)), short(HIWORD(LParam)));
   // A handler may delete the control; its destructor detached the window then.
   TLivenessGuard alive(control);
   // No exception may unwind through the system's message dispatch.
   try {
-    control->WndProc(m);
+    control->WindowProc()(m);
   } catch (...) {
     if (ApplicationHandleException)
       ApplicationHandleException(std::current_exception(), "a message handler");

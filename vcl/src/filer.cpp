@@ -4,7 +4,7 @@
 // parent members and the entries the units above fill in (classes.h).
 #include "classes_internal.h"
 #include "propkinds.h"
-#include "vcl.h"
+#include "vcl/filer.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,8 @@
 // Forms of VCL35: TForm with its DPI, GetParentForm, the screen, and the application object with
 // its message loop. As the DLL starts, it lets streaming find forms by name and hand exceptions
 // to the application (FindGlobalComponent, ApplicationHandleException).
-#include "vcl.h"
+#include "vcl/filer.h"
+#include "vcl/forms.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@ VCL_BEGIN_CLASS(TForm)
   VCL_PROP(OnClose, OnClose, SetOnClose)
   VCL_PROP_DEFAULT(Scaled, Scaled, SetScaled, DefaultScaled)
   VCL_PROP_DEFAULT(PixelsPerInch, PixelsPerInch, SetPixelsPerInch, DefaultPixelsPerInch)
+  VCL_PROP_DEFAULT(KeyPreview, KeyPreview, SetKeyPreview, DefaultKeyPreview)
 VCL_END_CLASS
 VCL_DEFINE_CLASS(TApplication)
 VCL_DEFINE_CLASS(TScreen)
@@ -314,6 +316,76 @@ TForm* FindForm(const AnsiString& Name) {
   return nullptr;
 }
 
+// The navigation keys, and the WM_GETDLGCODE answer with which a control takes each for itself.
+// DLGC_WANTALLKEYS takes them all (WM_GETDLGCODE's rule).
+namespace {
+UINT WantedBy(WPARAM Key) {
+  switch (Key) {
+    case VK_TAB:
+      return DLGC_WANTTAB;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      return DLGC_WANTARROWS;
+    case VK_RETURN:
+    case VK_ESCAPE:
+      return DLGC_WANTALLKEYS;
+    default:
+      return 0;
+  }
+}
+
+void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& Out) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    auto* c = dynamic_cast<TWinControl*>(Parent->Controls(i));
+    if (!c || !c->HandleAllocated()) continue;
+    if (c->TabStop() && IsWindowVisible(c->Handle()) && IsWindowEnabled(c->Handle()))
+      Out.push_back(c);
+    CollectTabStops(c, Out);
+  }
+}
+}  // namespace
+
+TWinControl* TForm::NextTabStop(TWinControl* Focused, bool Forward) {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(this, stops);
+  auto at = std::find(stops.begin(), stops.end(), Focused);
+  if (stops.empty() || (stops.size() == 1 && at != stops.end())) return nullptr;
+  size_t n = stops.size();
+  if (at == stops.end()) return Forward ? stops.front() : stops.back();
+  size_t i = size_t(at - stops.begin());
+  return stops[Forward ? (i + 1) % n : (i + n - 1) % n];
+}
+
+// Tab (Shift+Tab back) and the arrows (Right and Down on, Left and Up back) move the focus to the
+// next control with TabStop; Enter and Escape go to the form's OnKeyDown instead of the control.
+// A control keeps a key that it takes itself (WM_GETDLGCODE, see TWinControl::DialogCode), and a
+// Tab or arrow with nowhere to go stays the control's. Ctrl+Tab is not the form's.
+bool TForm::DialogKey(TWinControl* Focused, const MSG& Msg) {
+  const UINT wanted = WantedBy(Msg.wParam);
+  if (!wanted) return false;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (Msg.wParam == VK_TAB && ctrl) return false;
+  LRESULT code = SendMessageA(Msg.hwnd, WM_GETDLGCODE, Msg.wParam, LPARAM(&Msg));
+  if (code & (wanted | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+  TShiftState shift;
+  if (GetKeyState(VK_SHIFT) < 0) shift << ssShift;
+  if (ctrl) shift << ssCtrl;
+  if (HIWORD(Msg.lParam) & KF_ALTDOWN) shift << ssAlt;
+  if (wanted == DLGC_WANTALLKEYS) {
+    WORD key = WORD(Msg.wParam);
+    KeyDown(key, shift);
+    return true;
+  }
+  const bool forward = Msg.wParam == VK_TAB ? !shift.Contains(ssShift)
+                                            : Msg.wParam == VK_RIGHT || Msg.wParam == VK_DOWN;
+  TWinControl* next = NextTabStop(Focused, forward);
+  if (!next) return false;
+  next->SetFocus();
+  return true;
+}
+
 TForm* GetParentForm(TControl* Control) {
   if (!Control) return nullptr;
   while (Control->Parent()) Control = Control->Parent();
@@ -383,8 +455,13 @@ bool TApplication::DispatchWaiting(bool One) {
       FTerminated = true;
       return false;
     }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    // A key press for a control inside a form may be the form's navigation.
+    TWinControl* focused = msg.message == WM_KEYDOWN ? FindControl(msg.hwnd) : nullptr;
+    TForm* form = focused ? GetParentForm(focused) : nullptr;
+    if (!form || form == focused || !form->DialogKey(focused, msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
     if (One) return true;
   }
   return false;

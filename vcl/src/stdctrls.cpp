@@ -1,7 +1,7 @@
 // Standard controls of VCL35: TComboBox and TListBox on the system's COMBOBOX and LISTBOX
 // windows. The control keeps its items and copies every change into its window; a new window
 // gets them all.
-#include "vcl.h"
+#include "vcl/stdctrls.h"
 
 #include <cstdio>
 #include <vector>
@@ -235,7 +235,8 @@ VCL_BEGIN_CLASS(TListBox)
   VCL_PROP(OnClick, OnClick, SetOnClick)
 VCL_END_CLASS
 
-TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {}
+TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {
+  SetControlStyle(ControlStyle() >> csClickEvents);
+}
 
-void TListBox::Click() { FOnClick(this); }
 void TListBox::SelectionChanged() { Click(); }

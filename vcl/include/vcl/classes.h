@@ -1,6 +1,8 @@
 // VCL35 classes: TPersistent, string lists, TComponent with ownership and design state,
-// the class registry (virtual constructors by name) and the component palette.
+// the class registry (virtual constructors by name) and the component palette. The form-file
+// reader and writer of this unit are declared in filer.h.
 #pragma once
+#include "sysutils.h"
 #include "typinfo.h"
 
 #include <exception>
@@ -55,6 +57,16 @@ class VCL_API TStrings : public TPersistent {
  private:
   int FUpdateCount = 0;
 };
+
+// A published TStrings* is a string list (tkStrings), not a reference.
+constexpr TTypeKind PropKindOf(TStrings**) { return tkStrings; }
+
+// A string list as a form file writes it: '(', then each string quoted on a line of its own, the
+// last one followed by ')':  "(\r\n'one'\r\n'two')"; an empty list is "()".
+VCL_API AnsiString StringsText(const TStrings* Strings);
+// The strings of such a text, whatever its line breaks (CR LF, LF or CR); EConvertError when it
+// is not one.
+VCL_API std::vector<AnsiString> ParseStringsText(const AnsiString& Text);
 
 class VCL_API TStringList : public TStrings {
   VCL_CLASS(TStringList, TStrings)
@@ -154,6 +166,17 @@ class VCL_API TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;
   std::vector<MethodEntry> FMethods;
 };
+
+typedef TClass TComponentClass;
+
+// The metaclass's virtual constructor of a component class that can be built from an owner.
+namespace vcl_detail {
+template <class C>
+struct Factory<C, std::enable_if_t<std::is_base_of_v<TComponent, C> && !std::is_abstract_v<C> &&
+                                   std::is_constructible_v<C, TComponent*>>> {
+  static TObject* Create(TObject* Owner) { return new C(static_cast<TComponent*>(Owner)); }
+};
+}  // namespace vcl_detail
 
 // A property value that cannot stand, an edge scaled out of int's range say: an EInvalidOperation
 // that names the component and the property, so that a form file's reader can name the line that

@@ -54,6 +54,12 @@ class VCL_API TForm : public TWinControl {
   TNotifyEvent OnClose() const { return FOnClose; }
   void SetOnClose(TNotifyEvent Value) { FOnClose = Value; }
 
+  // The keys of the form's controls go to the form's OnKeyDown, OnKeyUp and OnKeyPress first; a
+  // key its handler sets to 0 reaches the control no more. Published, default false.
+  static constexpr bool DefaultKeyPreview = false;
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
   void WndProc(TMessage& Message) override;
   TRect ClientRect() override;
 
@@ -65,8 +71,16 @@ class VCL_API TForm : public TWinControl {
   // A top-level form scales its client area, not its frame nor its place on the screen.
   void ChangeScale(int M, int D) override;
   void CheckScale(int M, int D) override;
+  bool PreviewsKeys() const override { return FKeyPreview; }
 
  private:
+  friend class TApplication;
+  // The form's keyboard navigation, for a key press about to be dispatched to Focused, one of
+  // its controls: true when the form took the key. See the definition.
+  bool DialogKey(TWinControl* Focused, const MSG& Msg);
+  // The next control with TabStop after Focused in the tab order (its place among the form's
+  // controls, depth first), Forward or back, going round; null when there is no other.
+  TWinControl* NextTabStop(TWinControl* Focused, bool Forward);
   // WM_DPICHANGED: the controls scaled to the new DPI, then the suggested rectangle taken;
   // false when the form does not follow it (not Scaled, or no DPI given).
   bool DpiChanged(TMessage& Message);
@@ -83,6 +97,7 @@ class VCL_API TForm : public TWinControl {
   bool FScaled = DefaultScaled;
   AnsiString FCaption;
   bool FActive = false;
+  bool FKeyPreview = DefaultKeyPreview;
   TNotifyEvent FOnActivate;
   TNotifyEvent FOnDeactivate;
   TNotifyEvent FOnClose;
