@@ -265,7 +265,6 @@ TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
   };
   Paint(d);
   std::vector<std::string> lines = Take();
-  EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
   auto created = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("wglCreateContextAttribsARB(dc,NULL,", 0) == 0;
   });
@@ -275,6 +274,67 @@ TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
             (std::vector<int>{WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
                               WGL_CONTEXT_PROFILE_MASK_ARB, 1, WGL_CONTEXT_FLAGS_ARB, 1}));
   EXPECT_TRUE(errors.empty());
+}
+
+// The first creation of a binding, for each kind of request: the plain path makes its three
+// calls; a request that needs an extension only for its context sets the plain format on its own
+// window and makes the look-up context there; only a format chosen through
+// wglChoosePixelFormatARB makes the temporary window.
+TEST_F(Features, EachKindOfRequestLooksItsExtensionsUpWhereItNeedsThem) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> set;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"plain", [](TDrevik*) {}, {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)",
+                                  "wglCreateContext(dc)", "wglMakeCurrent(dc,rc)"}},
+      {"3.3 core",
+       [](TDrevik* d) {
+         d->SetGLMajorVersion(3);
+         d->SetGLMinorVersion(3);
+         d->SetGLProfile(glpCore);
+       },
+       {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
+        "wglMakeCurrent(dc,rc)", "wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rc)",
+        "wglCreateContextAttribsARB", "wglMakeCurrent(dc,rc)"}},
+      {"debug", [](TDrevik* d) { d->SetGLDebug(true); }, {}},
+      {"forward-compatible", [](TDrevik* d) { d->SetGLForwardCompatible(true); }, {}},
+      // The driver names no robustness: a plain context after the look-up.
+      {"robust",
+       [](TDrevik* d) { d->SetGLRobust(true); },
+       {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
+        "wglMakeCurrent(dc,rc)", "wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rc)",
+        "wglCreateContext(dc)", "wglMakeCurrent(dc,rc)"}},
+      {"4 samples", [](TDrevik* d) { d->SetGLSamples(4); }, {"temporary window"}},
+      {"sRGB", [](TDrevik* d) { d->SetGLsRGB(true); }, {"temporary window"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+    c.set(d);
+    bool windowMade = false;
+    onCall = [&](const RecCall&) {
+      if (FindWindowA("DrevikProbeWindow", nullptr)) windowMade = true;
+    };
+    Paint(d);
+    onCall = nullptr;
+    std::vector<std::string> lines = Only(
+        Take(), {"wglChoosePixelFormat", "wglSetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                 "wglDeleteContext", "wglCreateContextAttribsARB", "wglChoosePixelFormatARB"});
+    for (std::string& l : lines)
+      if (l.rfind("wglCreateContextAttribsARB(", 0) == 0) l = "wglCreateContextAttribsARB";
+    EXPECT_EQ(windowMade, !c.calls.empty() && c.calls[0] == "temporary window");
+    if (c.calls.empty()) {
+      // As the version's: the look-up on the control's own window.
+      EXPECT_EQ(lines, cases[1].calls);
+    } else if (!windowMade) {
+      EXPECT_EQ(lines, c.calls);
+    }
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+    Take();
+    errors.clear();
+  }
 }
 
 TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
@@ -298,7 +358,11 @@ TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
     Paint(d);
     EXPECT_FALSE(d->IsOn());
     std::vector<std::string> lines = Take();
-    EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
+    // No plain context stands in for the version: the one made for the look-up is deleted.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "wglCreateContext(dc)"),
+              std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("wglDeleteContext(", 0) == 0;
+              }));
     EXPECT_FALSE(Has(lines, "OnGLPaint"));
     Paint(d);
     EXPECT_EQ(errors, (std::vector<std::string>(2, c.text)));
