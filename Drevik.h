@@ -521,10 +521,10 @@ class DVK_API TDrevik : public TWinControl {
    * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, from the default
    * framebuffer, whatever pixel-pack, framebuffer, pixel-transfer state or read buffer the
    * application left set (it is put back afterwards); it adds no GL error and leaves one that
-   * was pending. Returns the bytes
-   * written; 0 when the control is off, bufferSize is too small or the call comes from the
-   * OnGLPaint of a ReadFrame of this control (nothing written then). Straight after a resize
-   * the frame is drawn at the new client size: the first read after one swaps once first. */
+   * was pending. Straight after a resize the frame is drawn at the new client size: the first
+   * read after one swaps once first. Returns the bytes written; 0, with nothing written, when
+   * the control is off, bufferSize is too small, the call comes from a thread other than the
+   * window's, or from the OnGLPaint of a ReadFrame of this control. */
   int ReadFrame(void* rgba, int bufferSize);
 
   /* Makes the control's context current, creating it first (OnGLInit included) when it has none
