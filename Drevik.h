@@ -529,7 +529,10 @@ class DVK_API TDrevik : public TWinControl {
 
   /* Makes the control's context current, creating it first (OnGLInit included) when it has none
    * and can have one, so that objects can be made outside the events; the control's other work
-   * keeps track of it. False when the control has no context and cannot make one. */
+   * keeps track of it. The driver is asked which context is current, so a context the
+   * application made current meanwhile is replaced. False, changing nothing, when the control
+   * has no context and cannot make one, while its window is being destroyed, or from a thread
+   * other than its window's. */
   bool MakeCurrent();
 
   /* The last report through OnGLError, during its handler and after it: its kind, its row
