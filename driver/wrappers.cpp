@@ -7,11 +7,23 @@
 // The routing functions of the optional entries are in routing.cpp.
 #include "driver/driver.h"
 
-// naked: the compiler emits no prologue, epilogue or argument copy, only the jump.
+// naked: the compiler emits no prologue, epilogue or argument copy, only the jump. On x86_64 the
+// slot is addressed relative to the instruction, by the table's symbol (the DLL may load above
+// 4 GiB, out of reach of an absolute operand, and the compiler would reach an extern table through
+// a pointer of its own first); the arguments, in registers and on the stack as the caller left
+// them, pass on the same way.
+#if defined(__x86_64__)
+#define DVK_FORWARDER_REQ(result, name, params)                                   \
+  __attribute__((naked)) result WINAPI dvk##name params {                         \
+    __asm__ volatile("jmp *DriverEntryTable+%c0(%%rip)"                           \
+                     : : "i"(DriverIndex_##name * sizeof DriverEntryTable.slot[0])); \
+  }
+#else
 #define DVK_FORWARDER_REQ(result, name, params)                                       \
   __attribute__((naked)) result WINAPI dvk##name params {                             \
     __asm__ volatile("jmp *%c0" : : "i"(&DriverEntryTable.slot[DriverIndex_##name])); \
   }
+#endif
 #define DVK_FORWARDER_OPT(result, name, params)
 #define DVK_FORWARDER(kind, result, prefix, name, params, args) \
   DVK_FORWARDER_##kind(result, name, params)
