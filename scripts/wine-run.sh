@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine:   wine-run.sh program.exe [args...]
 # or holds a Wine session around a host command (ctest, say):   wine-run.sh --hold command [args...]
+# or prints the kind of Wine prefix a program needs (win32 or win64):   wine-run.sh --arch program
 # Starts Xvfb when no display is set, uses a Wine prefix inside the build tree (never ~/.wine),
 # keeps one wineserver for the whole run and stops exactly what it started.
+# A new prefix is made of the kind WINEARCH names when it is set, else of the program's kind (a
+# 64-bit program gets a win64 prefix, a 32-bit one win32), else (--hold) win32. An existing
+# prefix keeps its kind; a win64 prefix runs 32-bit programs too.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+
+# win64 for an x86-64 PE file, win32 for any other file: the machine field of its PE header.
+arch_of() {
+  local at machine
+  at=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  machine=$( [ -n "$at" ] && od -An -tx2 -j$((at + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+  if [ "$machine" = "8664" ]; then echo win64; else echo win32; fi
+}
+
 hold=""
+if [ "${1:-}" = "--arch" ]; then
+  [ $# -eq 2 ] || { echo "usage: wine-run.sh --arch program" >&2; exit 2; }
+  arch_of "$2"
+  exit 0
+fi
 if [ "${1:-}" = "--hold" ]; then hold=1; shift; fi
 [ $# -ge 1 ] || { echo "usage: wine-run.sh [--hold] program [args...]" >&2; exit 2; }
 
@@ -13,7 +31,12 @@ if [ -z "${WINEPREFIX:-}" ]; then
   if [ -n "$hold" ]; then base=$PWD; else base=$(cd "$(dirname "$1")" && pwd); fi
   export WINEPREFIX=$base/wineprefix
 fi
-export WINEARCH=win32
+if [ -f "$WINEPREFIX/system.reg" ]; then
+  # Wine reads the kind from the prefix itself.
+  unset WINEARCH
+elif [ -z "${WINEARCH:-}" ]; then
+  if [ -n "$hold" ]; then export WINEARCH=win32; else WINEARCH=$(arch_of "$1"); export WINEARCH; fi
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$WINEPREFIX"
