@@ -93,7 +93,9 @@ TEST(FinalizationTest, TheApplicationDestroysItsFormsWhenTheProgramEnds) {
       (std::vector<std::string>{"run returned", "OnGLDestroy current: " + s["OnGLDestroy current"],
                                 "form destroyed: " + s["before"]}))
       << run.Out;
-  EXPECT_NE(s["OnGLDestroy current"].find(",0x00c0ffee)"), std::string::npos) << run.Out;
+  // The probe's context, 0xC0FFEE, as the recording driver writes a pointer (pointer-sized).
+  const std::string context = "0x" + std::string(2 * sizeof(void*) - 6, '0') + "c0ffee";
+  EXPECT_NE(s["OnGLDestroy current"].find("," + context + ")"), std::string::npos) << run.Out;
   EXPECT_EQ(s["OnGLDestroy form whole"], "yes");
 
   ProgramRun deleted = RunProgram("\"" + BinDir() + "package_application_end_probe.exe\" --delete");
