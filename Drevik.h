@@ -143,7 +143,8 @@ DVK_ENTRIES(DVK_DECLARE_WRAPPER)
 /* Any other entry point of the bound driver (glReadPixels, glDrawArrays, extensions): the driver's
  * own export of that name if it has one, else what its "wglGetProcAddress" returns for the name
  * (extension entries need a current context). Null when no driver is bound, the name is null or
- * neither knows it. Looked up at each call; cast the result to the entry's stdcall type. */
+ * a pointer below 0x10000 (never taken as an ordinal), or neither knows it. Looked up at each
+ * call; cast the result to the entry's stdcall type. */
 DVK_API PROC WINAPI dvkGetProcAddress(const char* name);
 
 /* The same look-up in the form loader libraries take (glad's gladLoadGL, and the type of GLFW's
@@ -248,9 +249,6 @@ class DVK_API TGLICDList : public TComponent {
 
 /* ---- control: TDrevik ---- */
 
-/* What a creation of the control's context asks for, filled from its properties (package-internal). */
-struct CreationRequest;
-
 /* Pixel-format flags that GLFlags can name; each stands for the PFD_ flag of the same name. */
 VCL_ENUM(TGLFlag, f_DOUBLEBUFFER, f_DRAW_TO_BITMAP, f_DRAW_TO_WINDOW, f_GENERIC_ACCELERATED,
          f_GENERIC_FORMAT, f_NEED_PALETTE, f_NEED_SYSTEM_PALETTE, f_SUPPORT_GDI, f_SUPPORT_OPENGL,
@@ -267,6 +265,48 @@ VCL_ENUM(TGLProfile, glpCompatibility, glpCore)
 /* OnGLDebugMessage(Sender, source, type, id, severity, message): one message of the driver's
  * debug output, with the GL_DEBUG_SOURCE_, GL_DEBUG_TYPE_ and GL_DEBUG_SEVERITY_ values. */
 VCL_EVENT_TYPE(TGLDebugMessageEvent, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString)
+/* OnMouseDelta(Sender, DX, DY, Shift): the mouse's motion while RelativeMouse holds it, right and
+ * down positive, unbounded by the screen's edges. */
+VCL_EVENT_TYPE(TMouseDeltaEvent, TObject*, int, int, TShiftState)
+
+/* What OnGLError's last report was (LastReportKind): a failure, after which the work that
+ * reported gives up (no context, no frame), or a notice, after which it goes on with the
+ * fall-back the text names; grNone before any report. */
+enum TGLReportKind { grNone, grFailure, grNotice };
+/* Which report it was (LastReportId): one value a row of the table of OnGLError's texts, in the
+ * table's order (docs/reference.md gives each beside its text); griNone before any report. */
+#define DVK_REPORTS(X) \
+  X(LoadFailed) \
+  X(ChooseFailed) \
+  X(SetFailed) \
+  X(CreateFailed) \
+  X(VersionUnavailable) \
+  X(VersionWithDebugUnavailable) \
+  X(VersionWithoutProbe) \
+  X(SamplesWithoutChoice) \
+  X(SamplesFewer) \
+  X(SamplesNone) \
+  X(SamplesWithoutProbe) \
+  X(SizeLowered) \
+  X(DebugWithoutContext) \
+  X(DebugWithoutProbe) \
+  X(DebugWithoutCallback) \
+  X(ForwardCompatibleWithoutContext) \
+  X(SRGBUnavailable) \
+  X(SRGBNone) \
+  X(SRGBWithoutProbe) \
+  X(RobustUnavailable) \
+  X(RobustWithoutProbe) \
+  X(ContextLost) \
+  X(RecreationStopped) \
+  X(SwapIntervalMissing) \
+  X(SwapIntervalFailed) \
+  X(ShareListsMissing) \
+  X(ShareListsFailed) \
+  X(ReadFrameWithoutReadPixels)
+#define DVK_REPORT_ID(name) gri##name,
+enum TGLReportId { griNone, DVK_REPORTS(DVK_REPORT_ID) };
+#undef DVK_REPORT_ID
 
 /* An OpenGL drawing surface in a form. The first paint loads the driver DLL named by GLICD,
  * creates a rendering context on the window's own device context from the pixel-format
@@ -300,19 +340,63 @@ class DVK_API TDrevik : public TWinControl {
   static constexpr bool DefaultGLsRGB = false;
   static constexpr bool DefaultGLForwardCompatible = false;
   static constexpr bool DefaultGLRobust = false;
+  static constexpr bool DefaultWantAllKeys = false;
   /* The constructor's flags: double buffer, draw to window, support OpenGL. */
   static TGLFlags DefaultGLFlags();
+
+  /* What a creation of the context asks for. The pixel-format and context properties are
+   * stored in these records (FRequest) and the creation takes them whole; each field starts
+   * with its property's default. A new attribute is: its default above and its field here; its
+   * reader and writer below; the writer's one line (SetReleasing) and the property's row in
+   * control/drevik.cpp; its use in control/creation.cpp (FormatAttributes or ContextAttributes,
+   * and NeedsAttributes here where it needs the extension entries); a report row in
+   * control/reports.cpp, DVK_REPORTS and docs/reference.md where it can fall back; its row in
+   * docs/reference.md's property table. */
+  struct TFormatRequest {
+    TGLFlags Flags = DefaultGLFlags();
+    TGLPixelType PixelType = DefaultGLPixelType;
+    short ColorBits = DefaultGLColorBits;
+    short DepthBits = DefaultGLDepthBits;
+    short AlphaBits = DefaultGLAlphaBits;
+    short StencilBits = DefaultGLStencilBits;
+    short AccumBits = DefaultGLAccumBits;
+    /* More than 0: a multisampled format through wglChoosePixelFormatARB. */
+    int Samples = DefaultGLSamples;
+    /* An sRGB-capable format through wglChoosePixelFormatARB. */
+    bool SRGB = DefaultGLsRGB;
+    /* Whether the format is chosen through wglChoosePixelFormatARB. */
+    bool NeedsAttributes() const { return Samples > 0 || SRGB; }
+  };
+  struct TContextRequest {
+    /* 0.0: the driver's plain context. */
+    int MajorVersion = DefaultGLMajorVersion;
+    int MinorVersion = DefaultGLMinorVersion;
+    TGLProfile Profile = DefaultGLProfile;
+    bool Debug = DefaultGLDebug;
+    bool ForwardCompatible = DefaultGLForwardCompatible;
+    /* A context that reports a reset and is lost by it (WGL_ARB_create_context_robustness). */
+    bool Robust = DefaultGLRobust;
+    bool AsksForVersion() const { return MajorVersion != 0 || MinorVersion != 0; }
+    /* Whether the context goes through wglCreateContextAttribsARB. */
+    bool NeedsAttributes() const {
+      return AsksForVersion() || Debug || ForwardCompatible || Robust;
+    }
+  };
+  struct TRequest {
+    TFormatRequest Format;
+    TContextRequest Context;
+  };
 
   /* Published properties. */
   AnsiString GLICD() const { return FGLICD; }
   void SetGLICD(AnsiString Value);
-  short GLColorBits() const { return FGLColorBits; }
+  short GLColorBits() const { return FRequest.Format.ColorBits; }
   void SetGLColorBits(const short Value);
-  short GLDepthBits() const { return FGLDepthBits; }
+  short GLDepthBits() const { return FRequest.Format.DepthBits; }
   void SetGLDepthBits(const short Value);
-  TGLFlags GLFlags() const { return FGLFlags; }
+  TGLFlags GLFlags() const { return FRequest.Format.Flags; }
   void SetGLFlags(const TGLFlags Value);
-  TGLPixelType GLPixelType() const { return FGLPixelType; }
+  TGLPixelType GLPixelType() const { return FRequest.Format.PixelType; }
   void SetGLPixelType(const TGLPixelType Value);
   /* The clear colour; clNone: the control never clears. Hides TControl's Color. */
   TColor Color() const { return FColor; }
@@ -324,49 +408,71 @@ class DVK_API TDrevik : public TWinControl {
   int SwapInterval() const { return FSwapInterval; }
   void SetSwapInterval(int Value);
   /* Samples per pixel of a multisampled format (WGL_ARB_pixel_format); 0: the plain format. */
-  int GLSamples() const { return FGLSamples; }
+  int GLSamples() const { return FRequest.Format.Samples; }
   void SetGLSamples(int Value);
   /* The context's GL version and profile (WGL_ARB_create_context); 0.0: the driver's plain
    * context. */
-  int GLMajorVersion() const { return FGLMajorVersion; }
+  int GLMajorVersion() const { return FRequest.Context.MajorVersion; }
   void SetGLMajorVersion(int Value);
-  int GLMinorVersion() const { return FGLMinorVersion; }
+  int GLMinorVersion() const { return FRequest.Context.MinorVersion; }
   void SetGLMinorVersion(int Value);
-  TGLProfile GLProfile() const { return FGLProfile; }
+  TGLProfile GLProfile() const { return FRequest.Context.Profile; }
   void SetGLProfile(TGLProfile Value);
   /* A debug context whose messages reach OnGLDebugMessage. */
-  bool GLDebug() const { return FGLDebug; }
+  bool GLDebug() const { return FRequest.Context.Debug; }
   void SetGLDebug(bool Value);
   /* Alpha, stencil and accumulation bits of the pixel format (the descriptor's cAlphaBits,
    * cStencilBits, cAccumBits; the matching attributes where the format is chosen through
    * wglChoosePixelFormatARB); 0: none asked for. */
-  short GLAlphaBits() const { return FGLAlphaBits; }
+  short GLAlphaBits() const { return FRequest.Format.AlphaBits; }
   void SetGLAlphaBits(short Value);
-  short GLStencilBits() const { return FGLStencilBits; }
+  short GLStencilBits() const { return FRequest.Format.StencilBits; }
   void SetGLStencilBits(short Value);
-  short GLAccumBits() const { return FGLAccumBits; }
+  short GLAccumBits() const { return FRequest.Format.AccumBits; }
   void SetGLAccumBits(short Value);
   /* An sRGB-capable framebuffer (WGL_ARB_framebuffer_sRGB or WGL_EXT_framebuffer_sRGB); the
    * application enables GL_FRAMEBUFFER_SRGB to write encoded values. */
-  bool GLsRGB() const { return FGLsRGB; }
+  bool GLsRGB() const { return FRequest.Format.SRGB; }
   void SetGLsRGB(bool Value);
   /* A forward-compatible context (WGL_CONTEXT_FORWARD_COMPATIBLE_BIT_ARB). */
-  bool GLForwardCompatible() const { return FGLForwardCompatible; }
+  bool GLForwardCompatible() const { return FRequest.Context.ForwardCompatible; }
   void SetGLForwardCompatible(bool Value);
   /* A context that reports resets (WGL_ARB_create_context_robustness, lose context on reset):
    * after a reset the lost context is released as a property change releases it (OnGLDestroy
    * first), OnGLError says so, and the next paint creates a new one and fires OnGLInit. */
-  bool GLRobust() const { return FGLRobust; }
+  bool GLRobust() const { return FRequest.Context.Robust; }
   void SetGLRobust(bool Value);
   /* Another control whose share group this one joins: a context shares textures, buffers and
    * display lists with the first context of its group that exists when it is created. */
   TDrevik* ShareWith() const { return FShareWith; }
   void SetShareWith(TDrevik* Value);
+  /* With the focus the control takes the arrow keys as keys, and typed characters; with
+   * WantAllKeys Tab, Enter and Escape as well, which the form's navigation keeps otherwise
+   * (the control's answer to WM_GETDLGCODE). */
+  bool WantAllKeys() const { return FInput.WantAllKeys; }
+  void SetWantAllKeys(bool Value) { FInput.WantAllKeys = Value; }
+
+  /* The relative mouse of a first-person or fly camera (public, not streamed). While it is on and
+   * the control has the focus, the control holds the mouse: the cursor is hidden and kept
+   * inside the control, OnMouseDelta receives the motion (raw input where the system delivers
+   * it; otherwise the cursor is put back in the middle and the difference reported) and
+   * OnMouseMove is not fired. Turning it off, losing the focus (the form deactivated too), a
+   * 3dfx full-screen mode confining the mouse, the window's or the control's destruction and
+   * the process's end give the cursor's visibility, its clip rectangle and its place back as
+   * they were; the focus coming back while it is on takes the mouse again. */
+  bool RelativeMouse() const { return FInput.RelativeMouse; }
+  void SetRelativeMouse(bool Value);
+  /* True while the relative mouse holds the mouse. */
+  bool HoldsMouse() const { return FInput.MouseHeld; }
+  TMouseDeltaEvent OnMouseDelta() const { return FInput.OnMouseDelta; }
+  void SetOnMouseDelta(TMouseDeltaEvent Value) { FInput.OnMouseDelta = Value; }
 
   /* Published events. OnGLInit: a new context is current; OnGLPaint: draw the frame;
    * OnGLDestroy: the context is about to be deleted and is still current (free textures and
-   * display lists here); OnGLError: creating the context failed, or a context feature fell back
-   * (the text says which; docs/reference.md lists every one); OnResize: the viewport was set to
+   * display lists here), and the properties still hold the values it was made with; OnGLError:
+   * creating the context failed, or a context feature fell back (the text says which, and
+   * LastReportKind and LastReportId tell it without reading the text; docs/reference.md lists
+   * every one); OnResize: the viewport was set to
    * the new size.
    * An exception from OnGLDestroy never keeps the context: it is deleted, the full-screen mode
    * left and the desktop given back all the same. The exception is then rethrown to the caller
@@ -388,16 +494,28 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
 
   /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
-   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, whatever pixel-pack state
-   * or read buffer the application left set (it is put back afterwards). Returns the bytes
+   * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, from the default
+   * framebuffer, whatever pixel-pack, framebuffer, pixel-transfer state or read buffer the
+   * application left set (it is put back afterwards); it adds no GL error and leaves one that
+   * was pending. Returns the bytes
    * written; 0 when the control is off, bufferSize is too small or the call comes from the
-   * OnGLPaint of a ReadFrame of this control (nothing written then). */
+   * OnGLPaint of a ReadFrame of this control (nothing written then). Straight after a resize
+   * the frame is drawn at the new client size: the first read after one swaps once first. */
   int ReadFrame(void* rgba, int bufferSize);
 
   /* Makes the control's context current, creating it first (OnGLInit included) when it has none
    * and can have one, so that objects can be made outside the events; the control's other work
    * keeps track of it. False when the control has no context and cannot make one. */
   bool MakeCurrent();
+
+  /* The last report through OnGLError, during its handler and after it: its kind, its row
+   * and, where the system knows more than the text says, why (empty otherwise). A driver that
+   * cannot be bound gives the system's error text for a file that cannot be loaded, or names
+   * the first required entry that a loaded DLL lacks. grNone, griNone and empty before any
+   * report. */
+  TGLReportKind LastReportKind() const { return FLastReport.Kind; }
+  TGLReportId LastReportId() const { return FLastReport.Id; }
+  AnsiString LastReportDetail() const { return FLastReport.Detail; }
 
   /* True exactly while the control holds a rendering context. */
   bool GetIsOn() const;
@@ -428,6 +546,8 @@ class DVK_API TDrevik : public TWinControl {
   /* Scales like any control, except that an applied 3dfx size, the driver's screen in physical
    * pixels, stays: only the place and the size put back afterwards are scaled. */
   void ChangeScale(int M, int D) override;
+  /* Fires OnMouseMove unless the relative mouse holds the mouse (control/input.cpp). */
+  void MouseMove(TShiftState Shift, int X, int Y) override;
 
  private:
   /* This control's hold on the process's driver: AcquireDriver loads GLICD unless this control
@@ -442,6 +562,17 @@ class DVK_API TDrevik : public TWinControl {
   void ApplyClearColor();
   /* Makes this control's context current when another control's context is. */
   void MakeOwnContextCurrent();
+  /* Asks the driver (its wglGetCurrentContext, where it exports one) which context is current
+   * on the thread. When the package's record names this control but the driver's answer is
+   * another context (the application made its own current, or none, with dvkMakeCurrent), the
+   * record is dropped, so that MakeOwnContextCurrent makes the call. */
+  void CheckCurrentContext();
+  /* The calling thread is the one the control's window belongs to (the one that made the
+   * control, while it has no window). */
+  bool OnOwnThread();
+  /* A property change or InvalidateGLHandle: contexts are made again after losses that stopped
+   * them. */
+  void RecreateAfterLosses();
   /* One frame into the back buffer, as a paint renders it: own context current, the clear
    * (unless the colour is clNone), OnGLPaint and, for a robust context, the reset status; false
    * when a handler deleted the control. The context is gone afterwards when it was lost. */
@@ -464,7 +595,7 @@ class DVK_API TDrevik : public TWinControl {
   enum THoldings : unsigned {
     hoContext = 1,        /* the rendering context, with the mode it entered */
     hoFullScreen = 2,     /* a mode entered or a mouse confined without a context */
-    hoMouse = 4,          /* the mouse, given back first */
+    hoMouse = 4,          /* the mouse (relative or confined), given back first */
     hoDeviceContext = 8,  /* the window's device context */
     hoDriver = 16,        /* this control's hold on the driver */
     hoEverything = 31
@@ -475,18 +606,14 @@ class DVK_API TDrevik : public TWinControl {
   /* The report path and a creation's host (control/control.h). */
   class TReporter;
 
-  /* Stores Value in the pixel-format or context property Field; a change deletes the context,
-   * so that the next paint creates one with it. */
+  /* The one shape of a setter whose property the context is made with (GLICD, ScreenSize3dfx,
+   * the pixel-format and context properties): an equal value does nothing; otherwise What is
+   * given back first (the context; for GLICD the driver too), so that OnGLDestroy sees the
+   * values the context was made with, then Value is stored for the next paint's creation. An
+   * exception of OnGLDestroy reaches the caller once the value is stored (control/drevik.cpp). */
   template <typename T>
-  void SetContextProperty(T& Field, T Value) {
-    if (Value == Field) return;
-    Field = Value;
-    InvalidateGLHandle();
-  }
+  void SetReleasing(T& Field, const T& Value, unsigned What = hoContext);
 
-  /* What the next creation asks for, from the properties; the creation itself is
-   * control/creation.cpp's. */
-  void FillRequest(CreationRequest& Request) const;
   /* Swap interval and debug output of the new, current context. */
   void ApplyContextFeatures();
   /* The first other context of this control's share group, or 0. */
@@ -497,48 +624,120 @@ class DVK_API TDrevik : public TWinControl {
   static void WINAPI DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
                                           GLsizei length, const char* message, const void* user);
 
-  int FSavedWidth = 0;
-  int FSavedHeight = 0;
-  TAlign FSavedAlign = alNone;
-  bool FSizeSaved = false;
-  TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
+  /* The 3dfx full-screen mode, each part taken and given back by its own pair
+   * (control/fullscreen.cpp): the form subclassed, the fixed size applied in place of the
+   * control's own, the mouse confined. */
+  struct TFullScreen {
+    /* The window EnterMode subclassed while the mode lasts: the parent form's, or the control's
+     * own when it has no form; 0 otherwise. */
+    HWND FFormHandle = 0;
+    /* Width, Height and Align just before the 3dfx size was applied; valid while FSizeSaved. */
+    int FSavedWidth = 0;
+    int FSavedHeight = 0;
+    TAlign FSavedAlign = alNone;
+    bool FSizeSaved = false;
+    /* The mouse is confined; the clip rectangle and acceleration in force before it was. */
+    bool FMouseClipped = false;
+    TRect FSavedClipRect;
+    int FSavedMouseAccel = 0;
+  };
+
+  /* The properties. */
   AnsiString FGLICD = "opengl32.dll";
-  HMODULE FDriverHandle = 0;
-  HDC FDC = 0;
-  HGLRC FRC = 0;
-  bool FMouseClipped = false;
-  TRect FSavedClipRect;
-  int FSavedMouseAccel = 0;
-  short FGLColorBits = DefaultGLColorBits;
-  short FGLDepthBits = DefaultGLDepthBits;
-  TGLFlags FGLFlags = DefaultGLFlags();
-  TGLPixelType FGLPixelType = DefaultGLPixelType;
+  TGLScreenSize FScreenSize3dfx = DefaultScreenSize3dfx;
   TColor FColor = DefaultColor;
+  /* The pixel-format and context properties: GLColorBits is FRequest.Format.ColorBits,
+   * GLDepthBits .DepthBits, GLFlags .Flags, GLPixelType .PixelType, and so on. */
+  TRequest FRequest;
+  int FSwapInterval = DefaultSwapInterval;
+  TDrevik* FShareWith = nullptr;
+  /* The events. */
   TNotifyEvent FOnGLPaint;
   TNotifyEvent FOnGLInit;
   TNotifyEvent FOnGLDestroy;
   TGLErrorEvent FOnGLError;
   TNotifyEvent FOnResize;
-  HWND FFormHandle = 0;
-  bool FLoadFailed = false;
-  int FSwapInterval = DefaultSwapInterval;
-  int FGLSamples = DefaultGLSamples;
-  int FGLMajorVersion = DefaultGLMajorVersion;
-  int FGLMinorVersion = DefaultGLMinorVersion;
-  TGLProfile FGLProfile = DefaultGLProfile;
-  bool FGLDebug = DefaultGLDebug;
-  TDrevik* FShareWith = nullptr;
   TGLDebugMessageEvent FOnGLDebugMessage;
-  short FGLAlphaBits = DefaultGLAlphaBits;
-  short FGLStencilBits = DefaultGLStencilBits;
-  short FGLAccumBits = DefaultGLAccumBits;
-  bool FGLsRGB = DefaultGLsRGB;
-  bool FGLForwardCompatible = DefaultGLForwardCompatible;
-  bool FGLRobust = DefaultGLRobust;
+  /* This control's hold on the driver, the latch of a failed load, the window's device context
+   * and the rendering context. */
+  HMODULE FDriverHandle = 0;
+  bool FLoadFailed = false;
+  HDC FDC = 0;
+  HGLRC FRC = 0;
+  /* Inside a paint's creation: a 3dfx size applied there is drawn by that paint. */
+  bool FCreatingInPaint = false;
+  TFullScreen FFullScreen;
+  /* What LastReportKind, LastReportId and LastReportDetail tell. */
+  struct TLastReport {
+    TGLReportKind Kind = grNone;
+    TGLReportId Id = griNone;
+    AnsiString Detail;
+  };
+  TLastReport FLastReport;
   /* The context was made with lose-context-on-reset. */
   bool FReportsResets = false;
   /* ReadFrame is under way: one called from the OnGLPaint it runs returns 0. */
   bool FReadingFrame = false;
+  /* The window changed size since the last frame was rendered: ReadFrame lets the window
+   * system catch up before it draws. */
+  bool FResizedSinceFrame = false;
+  /* The thread that made the control. */
+  DWORD FThread = 0;
+  /* The window is being destroyed (its WM_DESTROY has come and its WM_NCDESTROY not yet), or
+   * the control is: no context is made on it. */
+  bool FWindowGoing = false;
+  /* Contexts lost one after another without a good frame between them; at
+   * LossesBeforeStop no new one is made until a property change or InvalidateGLHandle. */
+  int FLossesInARow = 0;
+  bool FRecreationStopped = false;
+
+  /* Keys, focus on press, the mouse's capture during a drag and the relative mouse
+   * (control/input.cpp). */
+  struct TInputState {
+    bool WantAllKeys = DefaultWantAllKeys;
+    /* One bit per TMouseButton pressed in the control and not yet released: the first press
+     * captures the mouse, the last release lets it go. */
+    unsigned HeldButtons = 0;
+    /* Buttons whose drag ended when the capture was taken away: their late release is not
+     * reported again. */
+    unsigned EndedButtons = 0;
+    /* The thread's active window when the drag began. */
+    HWND ActiveAtPress = 0;
+    bool RelativeMouse = false;
+    TMouseDeltaEvent OnMouseDelta;
+    /* What HoldMouse took and ReleaseMouse gives back, valid while MouseHeld. */
+    bool MouseHeld = false;
+    RECT SavedClipRect = {0, 0, 0, 0};
+    POINT SavedCursorPos = {0, 0};
+    /* The motion comes as WM_INPUT. */
+    bool RawInput = false;
+    /* The process had a raw-input registration for the mouse, SavedRawMouse. */
+    bool HadRawMouse = false;
+    RAWINPUTDEVICE SavedRawMouse = {0, 0, 0, 0};
+    /* The last place an absolute raw device reported. */
+    POINT LastAbsolute = {0, 0};
+    bool HasLastAbsolute = false;
+  } FInput;
+  /* The input part of WndProc: true when the message is handled, or the control is gone. */
+  bool InputMessage(TMessage& Message);
+  /* A button pressed or released in the control: the focus, the capture, the drag's end. */
+  bool ButtonMessage(TMessage& Message);
+  /* The capture was taken away during a drag: each held button gets its one OnMouseUp. */
+  void EndDrag();
+  /* Ends the drag by letting go of the capture (another window was activated). */
+  void LetGoOfDrag();
+  /* HoldMouse and ReleaseMouse are the two halves of the relative mouse's change of the
+   * desktop: the clip rectangle, cursor count and place and raw-input registration taken there
+   * are the ones given back here. HoldMouse takes the mouse when RelativeMouse is on, the
+   * control has the focus and no full-screen mode confines the mouse. */
+  void HoldMouse();
+  void ReleaseMouse();
+  /* The relative mouse's motion: WM_INPUT, or a move away from the middle without raw input. */
+  void RawMotion(LPARAM Input);
+  void WarpedMotion(TShiftState Shift, int X, int Y);
+  /* Clips the cursor to the control's rectangle on the screen as it is now. */
+  void ClipToControl();
+  friend void ReleaseHeldMice();
 };
 
 #endif

@@ -1,10 +1,12 @@
-// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request built from
-// the properties and handed to the creation, the new context made current and given its
+// TDrevik's rendering context: the first paint's road (driver, 3dfx size, the request that the
+// properties are stored in handed to the creation, the new context made current and given its
 // features, the full-screen mode, OnGLInit), the report path, the release of the context, and the
 // tracking of the current context, so that several controls in one process each draw into their
 // own context.
 #include "control/control.h"
 #include "driver/driver.h"
+
+#include <string>
 
 // One running OnGLDestroy handler, noting whether its control's context was deleted from inside
 // it. The runs form a stack, innermost first, kept right even when a handler throws.
@@ -28,6 +30,40 @@ struct DestroyHandlerRun {
 namespace {
 // Each 8-bit component times 1/256 (not 1/255): 255 gives 0.99609375.
 const GLfloat ComponentScale = 0.00390625f;
+
+// Contexts lost one after another, without one good frame between them, after which the control
+// stops making new ones: a driver that resets every context at once would otherwise keep the
+// control making and losing contexts for ever.
+const int LossesBeforeStop = 3;
+
+typedef HGLRC(WINAPI* GetCurrentContextFn)();
+
+// The driver's own record of the context current on the calling thread. wglGetCurrentContext is
+// a plain export of a driver, never an extension, so only the export is looked at.
+GetCurrentContextFn CurrentContextQuery() {
+  if (!DriverState.DriverHandle) return nullptr;
+  return reinterpret_cast<GetCurrentContextFn>(
+      reinterpret_cast<void*>(GetProcAddress(DriverState.DriverHandle, "wglGetCurrentContext")));
+}
+// Why the last LoadDriver gave null: the first required entry the DLL lacks, or the system's text
+// for the error of loading the file ("" when the driver was refused for another one in use).
+AnsiString LoadFailureDetail() {
+  if (DriverState.DriverMissingEntry >= 0)
+    return AnsiString("no required entry ") + DriverEntryName[DriverState.DriverMissingEntry];
+  DWORD error = DriverState.DriverLoadError;
+  if (!error) return AnsiString();
+  char* text = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string detail = length ? std::string(text, length) : "system error " + std::to_string(error);
+  if (text) LocalFree(text);
+  // The system's texts end in a line break.
+  while (!detail.empty() &&
+         (detail.back() == '\n' || detail.back() == '\r' || detail.back() == ' '))
+    detail.pop_back();
+  return AnsiString(detail);
+}
 }  // namespace
 
 void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
@@ -35,7 +71,15 @@ void ReportToApplication(std::exception_ptr Fault, const char* Handler) {
 }
 
 bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args) {
-  if (FAlive.Alive()) FControl->GLError(ReportText(Id, Args));
+  return Report(Id, Args, AnsiString());
+}
+
+bool TDrevik::TReporter::Report(ReportId Id, std::initializer_list<AnsiString> Args,
+                                const AnsiString& Detail) {
+  if (!FAlive.Alive()) return false;
+  // Kept before the handler runs, so that OnGLError can ask for it.
+  FControl->FLastReport = {RowOf(Id).Kind, TGLReportId(Id), Detail};
+  FControl->GLError(ReportText(Id, Args));
   return FAlive.Alive();
 }
 
@@ -45,28 +89,11 @@ HDC TDrevik::TReporter::NewWindow() {
   return FAlive.Alive() ? FControl->GetGLCanvasHandle() : 0;
 }
 
-void TDrevik::FillRequest(CreationRequest& Request) const {
-  Request.Format.Flags = FGLFlags;
-  Request.Format.PixelType = FGLPixelType;
-  Request.Format.ColorBits = FGLColorBits;
-  Request.Format.DepthBits = FGLDepthBits;
-  Request.Format.AlphaBits = FGLAlphaBits;
-  Request.Format.StencilBits = FGLStencilBits;
-  Request.Format.AccumBits = FGLAccumBits;
-  Request.Format.Samples = FGLSamples;
-  Request.Format.SRGB = FGLsRGB;
-  Request.Context.MajorVersion = FGLMajorVersion;
-  Request.Context.MinorVersion = FGLMinorVersion;
-  Request.Context.Profile = FGLProfile;
-  Request.Context.Debug = FGLDebug;
-  Request.Context.ForwardCompatible = FGLForwardCompatible;
-  Request.Context.Robust = FGLRobust;
-  Request.Context.Share = ShareGroupContext();
-}
-
 void TDrevik::GLHandleNeeded() {
-  if (FLoadFailed) return;
+  if (FLoadFailed || FRecreationStopped) return;
   if (FRC) return;
+  // A context made now would outlive the window it was made on.
+  if (FWindowGoing) return;
   HDC dc = GetGLCanvasHandle();
   if (!dc) return;
   // Every report below and the messages of the size change and of a new window may run a
@@ -75,16 +102,14 @@ void TDrevik::GLHandleNeeded() {
   if (!AcquireDriver()) {
     // Latched before the report, so a paint from inside OnGLError returns at once.
     FLoadFailed = true;
-    reports.Report(ReportId::LoadFailed, {FGLICD});
+    reports.Report(ReportId::LoadFailed, {FGLICD}, LoadFailureDetail());
     return;
   }
   // No context exists yet, so the resize messages of a 3dfx size set no viewport.
   ApplyScreenSize3dfx();
   if (!reports.Alive()) return;
 
-  CreationRequest request;
-  FillRequest(request);
-  NewContext made = CreateContext(dc, request, reports);
+  NewContext made = CreateContext(dc, FRequest, reports, ShareGroupContext());
   if (!reports.Alive()) {
     if (made.Handle) dvkDeleteContext(made.Handle);
     return;
@@ -105,25 +130,57 @@ bool TDrevik::MakeCurrent() {
   // In the designer the control never has a context.
   TComponent* root = Owner() ? Owner() : this;
   if (root->ComponentState().Contains(csDesigning)) return false;
+  // A context is current on one thread only: the control's is never made current on another.
+  if (!OnOwnThread()) return false;
   TLivenessGuard alive(this);
   GLHandleNeeded();
   if (!alive.Alive() || !FRC) return false;
+  CheckCurrentContext();
   MakeOwnContextCurrent();
   return true;
 }
 
+bool TDrevik::OnOwnThread() {
+  DWORD owner = HandleAllocated() ? GetWindowThreadProcessId(Handle(), nullptr) : FThread;
+  return owner == GetCurrentThreadId();
+}
+
 bool TDrevik::ReleaseLostContext() {
   if (!FReportsResets || !FRC) return true;
+  // The status is asked of this control's own context: OnGLPaint may have made another current.
+  CheckCurrentContext();
+  MakeOwnContextCurrent();
   GLenum status = ResetStatus();
-  if (!status) return true;
+  if (!status) {
+    FLossesInARow = 0;
+    return true;
+  }
   TLivenessGuard alive(this);
+  int losses = FLossesInARow + 1;
   // Released as a property change releases it: OnGLDestroy first, in the lost context.
   std::exception_ptr fault = GiveBack(hoContext);
-  if (alive.Alive()) TReporter(this).Report(ReportId::ContextLost, {ResetStatusText(status)});
-  // The next paint makes the new context; one is asked for at once.
-  if (alive.Alive() && HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
+  if (alive.Alive()) {
+    FLossesInARow = losses;
+    FRecreationStopped = losses >= LossesBeforeStop;
+    AnsiString text = ResetStatusText(status);
+    if (FRecreationStopped)
+      TReporter(this).Report(ReportId::RecreationStopped,
+                             {text, AnsiString(std::to_string(losses))});
+    else
+      TReporter(this).Report(ReportId::ContextLost, {text});
+  }
+  // The next paint makes the new context. It is asked for through a timer, whose message comes
+  // in its turn after the others waiting, so that the application's timers and idle time go on
+  // while a driver keeps resetting.
+  if (alive.Alive() && !FRecreationStopped && HandleAllocated())
+    SetTimer(Handle(), RecreationTimer, USER_TIMER_MINIMUM, nullptr);
   if (fault) std::rethrow_exception(fault);
   return alive.Alive();
+}
+
+void TDrevik::RecreateAfterLosses() {
+  FLossesInARow = 0;
+  FRecreationStopped = false;
 }
 
 void TDrevik::ApplyContextFeatures() {
@@ -131,7 +188,8 @@ void TDrevik::ApplyContextFeatures() {
   if (FSwapInterval >= 0) ApplySwapInterval(FSwapInterval, reports);
   // The control itself is the debug output's user parameter, so each context's messages reach
   // its own control.
-  if (reports.Alive() && FGLDebug) EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
+  if (reports.Alive() && FRequest.Context.Debug)
+    EnableDebugOutput(&TDrevik::DebugMessageCallback, this, reports);
 }
 
 void WINAPI TDrevik::DebugMessageCallback(GLenum source, GLenum type, GLuint id, GLenum severity,
@@ -166,6 +224,7 @@ void TDrevik::ReleaseDriver() {
 }
 
 void TDrevik::InvalidateGLHandle() {
+  RecreateAfterLosses();
   // The handler's exception reaches the caller only once the context is gone.
   if (std::exception_ptr fault = GiveBack(hoContext)) std::rethrow_exception(fault);
 }
@@ -173,14 +232,17 @@ void TDrevik::InvalidateGLHandle() {
 std::exception_ptr TDrevik::GiveBack(unsigned What) {
   TLivenessGuard alive(this);
   // The desktop first, before any handler runs.
-  if (What & hoMouse) UnclipMouse();
+  if (What & hoMouse) {
+    ReleaseMouse();
+    UnclipMouse();
+  }
   std::exception_ptr fault = What & hoContext ? ReleaseContext() : nullptr;
   // Deleted from inside its OnGLDestroy: its destructor gave back everything else.
   if (!alive.Alive()) return fault;
   // The mode normally ends with the context; one entered (EnterMode called directly) or a mouse
   // confined without a context ends here, so no form's window procedure points at a control
   // that is gone.
-  if ((What & hoFullScreen) && (FFormHandle || FMouseClipped)) ExitMode();
+  if ((What & hoFullScreen) && (FFullScreen.FFormHandle || FFullScreen.FMouseClipped)) ExitMode();
   if (What & hoDriver) ReleaseDriver();
   if ((What & hoDeviceContext) && FDC) {
     // Should the window be gone without WM_DESTROY having dropped FDC, reading Handle would
@@ -276,4 +338,11 @@ void TDrevik::MakeOwnContextCurrent() {
   if (ControlProcess().CurrentContextOwner == this) return;
   dvkMakeCurrent(FDC, FRC);
   ControlProcess().CurrentContextOwner = this;
+}
+
+void TDrevik::CheckCurrentContext() {
+  // A driver that cannot tell leaves the package's own record to go by.
+  if (ControlProcess().CurrentContextOwner != this) return;
+  if (GetCurrentContextFn current = CurrentContextQuery())
+    if (current() != FRC) ControlProcess().CurrentContextOwner = nullptr;
 }

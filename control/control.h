@@ -1,6 +1,7 @@
-// Package-internal pieces of the TDrevik control shared by its source files: the pixel-format
-// descriptor's builder, the running of the control's event handlers, the tracking of the current
-// context across controls, the report path and the full-screen mode's ways out.
+// Package-internal pieces of the TDrevik control shared by its source files: the running of the
+// control's event handlers, the tracking of the current context across controls, the report path
+// and the full-screen mode's ways out. The creation's records and module are control/creation.h,
+// the report table control/reports.h, the process-wide state control/process.h.
 #ifndef DREVIK_CONTROL_CONTROL_H
 #define DREVIK_CONTROL_CONTROL_H
 
@@ -15,6 +16,9 @@ template <typename Fn>
 Fn DriverEntry(const char* Name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(dvkGetProcAddress(Name)));
 }
+
+// The timer of the control's window whose message asks for a new context after a lost one.
+const UINT_PTR RecreationTimer = 0x44564B31;
 
 // Whether a control of this colour clears before it paints: clNone never does, not even the
 // depth buffer, and leaves the driver's clear colour as it is.
@@ -47,12 +51,15 @@ bool CallHandler(TDrevik* Control, const Event& Handler, Args... Arguments) {
 }
 
 // The control's one report path: each report is a row of the table of control/reports.h, its
-// text handed to OnGLError through GLError. A creation reaches it as its host, which also makes
+// kind, id and detail kept for LastReportKind and the like, and its text handed to OnGLError
+// through GLError. A creation reaches it as its host, which also makes
 // the control's window anew for a format the window at hand cannot take.
 class TDrevik::TReporter final : public CreationHost {
  public:
   explicit TReporter(TDrevik* Control) : FControl(Control), FAlive(Control) {}
   bool Report(ReportId Id, std::initializer_list<AnsiString> Args = {}) override;
+  // The same, with what the system knows beyond the text (LastReportDetail).
+  bool Report(ReportId Id, std::initializer_list<AnsiString> Args, const AnsiString& Detail);
   HDC NewWindow() override;
   void RestoreCurrentContext() override { ::RestoreCurrentContext(); }
   // Whether the control still exists after the reports so far.
@@ -92,5 +99,8 @@ void LeaveFullScreenModes();
 // Gives back the cursor clip and the mouse acceleration that controls still hold, and touches
 // no window: at the process's end the windows go with it, but the desktop's settings stay.
 void FreeConfinedMice();
+// Gives back the mouse that a control's relative mouse holds (control/input.cpp); both of the
+// above call it first.
+void ReleaseHeldMice();
 
 #endif  // DREVIK_CONTROL_CONTROL_H

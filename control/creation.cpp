@@ -9,21 +9,17 @@
 #include <cstring>
 #include <vector>
 
-#include "control/control.h"
 #include "driver/driver.h"
 
 namespace {
 
-// WGL_ARB_pixel_format, WGL_ARB_multisample.
-const int WGL_DRAW_TO_WINDOW_ARB = 0x2001, WGL_DRAW_TO_BITMAP_ARB = 0x2002,
-          WGL_SWAP_METHOD_ARB = 0x2007, WGL_SUPPORT_GDI_ARB = 0x200F,
-          WGL_SUPPORT_OPENGL_ARB = 0x2010, WGL_DOUBLE_BUFFER_ARB = 0x2011, WGL_STEREO_ARB = 0x2012,
-          WGL_PIXEL_TYPE_ARB = 0x2013, WGL_COLOR_BITS_ARB = 0x2014, WGL_RED_BITS_ARB = 0x2015,
+// WGL_ARB_pixel_format, WGL_ARB_multisample; the flags' attributes are in their table
+// (control/pixelformat.cpp).
+const int WGL_PIXEL_TYPE_ARB = 0x2013, WGL_COLOR_BITS_ARB = 0x2014, WGL_RED_BITS_ARB = 0x2015,
           WGL_GREEN_BITS_ARB = 0x2017, WGL_BLUE_BITS_ARB = 0x2019, WGL_ALPHA_BITS_ARB = 0x201B,
           WGL_ACCUM_BITS_ARB = 0x201D, WGL_DEPTH_BITS_ARB = 0x2022, WGL_STENCIL_BITS_ARB = 0x2023,
-          WGL_SWAP_EXCHANGE_ARB = 0x2028, WGL_SWAP_COPY_ARB = 0x2029, WGL_TYPE_RGBA_ARB = 0x202B,
-          WGL_TYPE_COLORINDEX_ARB = 0x202C, WGL_SAMPLE_BUFFERS_ARB = 0x2041,
-          WGL_SAMPLES_ARB = 0x2042;
+          WGL_TYPE_RGBA_ARB = 0x202B, WGL_TYPE_COLORINDEX_ARB = 0x202C,
+          WGL_SAMPLE_BUFFERS_ARB = 0x2041, WGL_SAMPLES_ARB = 0x2042;
 // WGL_ARB_framebuffer_sRGB and WGL_EXT_framebuffer_sRGB share the attribute.
 const int WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB = 0x20A9;
 // WGL_ARB_create_context, WGL_ARB_create_context_profile.
@@ -61,16 +57,6 @@ Fn Extension(DriverExtension which) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(DriverExtensionEntry(which)));
 }
 
-// The WGL attribute of each pixel-format flag that has one.
-const struct {
-  TGLFlag Flag;
-  int Attribute;
-} FlagAttributes[] = {
-    {f_DRAW_TO_WINDOW, WGL_DRAW_TO_WINDOW_ARB}, {f_DRAW_TO_BITMAP, WGL_DRAW_TO_BITMAP_ARB},
-    {f_SUPPORT_GDI, WGL_SUPPORT_GDI_ARB},       {f_SUPPORT_OPENGL, WGL_SUPPORT_OPENGL_ARB},
-    {f_DOUBLEBUFFER, WGL_DOUBLE_BUFFER_ARB},    {f_STEREO, WGL_STEREO_ARB},
-};
-
 const char* const ProbeClassName = "DrevikProbeWindow";
 
 // The temporary window and context that the binding's first creation needing a WGL extension
@@ -82,7 +68,7 @@ const char* const ProbeClassName = "DrevikProbeWindow";
 class Probe {
  public:
   Probe(int format, const PIXELFORMATDESCRIPTOR& pfd, CreationHost& host) : FHost(host) {
-    if (DriverExtensions.Probe != ProbeNotMade) return;
+    if (DriverState.DriverExtensions.Probe != ProbeNotMade) return;
     FTried = true;
     WNDCLASSA wc = {};
     wc.style = CS_OWNDC;
@@ -125,8 +111,8 @@ class Probe {
   HGLRC FRC = 0;
 };
 
-bool ProbeFailedForBinding() { return DriverExtensions.Probe == ProbeFailed; }
-bool Offers(DriverWglExtension extension) { return DriverExtensions.Offers[extension]; }
+bool ProbeFailedForBinding() { return DriverState.DriverExtensions.Probe == ProbeFailed; }
+bool Offers(DriverWglExtension extension) { return DriverState.DriverExtensions.Offers[extension]; }
 
 // Whether the request needs what the temporary context looks up.
 bool NeedsProbe(const CreationRequest& r) {
@@ -149,12 +135,7 @@ std::vector<int> SampleCounts(int requested) {
 std::vector<int> FormatAttributes(const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& wanted,
                                   const PIXELFORMATDESCRIPTOR& described, int samples, bool srgb) {
   std::vector<int> a;
-  for (const auto& flag : FlagAttributes)
-    if (f.Flags.Contains(flag.Flag)) a.insert(a.end(), {flag.Attribute, TRUE});
-  if (f.Flags.Contains(f_SWAP_EXCHANGE))
-    a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_EXCHANGE_ARB});
-  else if (f.Flags.Contains(f_SWAP_COPY))
-    a.insert(a.end(), {WGL_SWAP_METHOD_ARB, WGL_SWAP_COPY_ARB});
+  AppendFlagAttributes(f.Flags, a);
   bool rgba = f.PixelType == pt_TYPE_RGBA;
   a.insert(a.end(), {WGL_PIXEL_TYPE_ARB, rgba ? WGL_TYPE_RGBA_ARB : WGL_TYPE_COLORINDEX_ARB});
   // The described format's sizes where the driver described one, else the request's own.
@@ -177,6 +158,35 @@ std::vector<int> FormatAttributes(const PixelFormatRequest& f, const PIXELFORMAT
   if (srgb) a.insert(a.end(), {WGL_FRAMEBUFFER_SRGB_CAPABLE_ARB, TRUE});
   a.push_back(0);
   return a;
+}
+
+// A size of the request that the plain format has fewer bits of: the property, its value and
+// the plain format's size.
+struct Lowering {
+  const char* Property;
+  int Asked, Used;
+};
+
+// Lowers each size of sizes (the request's descriptor) that is beyond the plain format's to
+// that one, and lists the lowerings.
+std::vector<Lowering> Lower(const PixelFormatRequest& f, const PIXELFORMATDESCRIPTOR& described,
+                            PIXELFORMATDESCRIPTOR& sizes) {
+  const struct {
+    const char* Property;
+    short Asked;
+    BYTE PIXELFORMATDESCRIPTOR::*Size;
+  } Sizes[] = {
+      {"GLAlphaBits", f.AlphaBits, &PIXELFORMATDESCRIPTOR::cAlphaBits},
+      {"GLStencilBits", f.StencilBits, &PIXELFORMATDESCRIPTOR::cStencilBits},
+      {"GLAccumBits", f.AccumBits, &PIXELFORMATDESCRIPTOR::cAccumBits},
+  };
+  std::vector<Lowering> lowerings;
+  for (const auto& size : Sizes) {
+    if (sizes.*size.Size <= described.*size.Size) continue;
+    sizes.*size.Size = described.*size.Size;
+    lowerings.push_back({size.Property, size.Asked, described.*size.Size});
+  }
+  return lowerings;
 }
 
 // The format through wglChoosePixelFormatARB for samples and sRGB, else plain; each fall-back
@@ -203,19 +213,34 @@ int ChooseWithAttributes(HDC dc, const PixelFormatRequest& f, const PIXELFORMATD
   PIXELFORMATDESCRIPTOR described = {};
   if (!dvkDescribePixelFormat(dc, plain, sizeof described, &described))
     described = PIXELFORMATDESCRIPTOR();
-  // The first format of the counts tried, with sRGB or without.
-  auto search = [&](bool withSRGB) {
+  // The sizes asked for, each one beyond the plain format's lowered to it: a size the driver
+  // does not offer is taken as the largest it offers, as its plain choice took it.
+  PIXELFORMATDESCRIPTOR lowered = pfd;
+  std::vector<Lowering> lowerings;
+  if (described.cColorBits) lowerings = Lower(f, described, lowered);
+  // The first format of the counts tried, with sRGB or without, and the sizes given; 0: none.
+  auto searchSizes = [&](bool withSRGB, const PIXELFORMATDESCRIPTOR& sizes, int& samplesUsed) {
     for (int samples : multisampled ? SampleCounts(f.Samples) : std::vector<int>{0}) {
-      std::vector<int> attributes = FormatAttributes(f, pfd, described, samples, withSRGB);
+      std::vector<int> attributes = FormatAttributes(f, sizes, described, samples, withSRGB);
       int format = 0;
       UINT found = 0;
       if (choose(dc, attributes.data(), nullptr, 1, &format, &found) && found > 0 && format > 0) {
-        if (samples != f.Samples && multisampled)
-          fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
+        samplesUsed = samples;
         return format;
       }
     }
     return 0;
+  };
+  // The sizes asked for first; where no count has them, the lowered sizes, each lowering told.
+  auto search = [&](bool withSRGB) {
+    int samples = 0;
+    int format = searchSizes(withSRGB, pfd, samples);
+    if (!format && !lowerings.empty() && (format = searchSizes(withSRGB, lowered, samples)))
+      for (const Lowering& l : lowerings)
+        fellBack(ReportId::SizeLowered, {l.Property, IntToStr(l.Asked), IntToStr(l.Used)});
+    if (format && multisampled && samples != f.Samples)
+      fellBack(ReportId::SamplesFewer, {asked, IntToStr(samples)});
+    return format;
   };
   if (srgb) {
     if (int format = search(true)) return format;
@@ -283,9 +308,9 @@ HGLRC CreatePlainContext(HDC dc, HGLRC share, ReportSink& reports) {
   return rc;
 }
 
-// The context for the request on dc, whose pixel format is set. No handle when none could be had
-// (reported) or the receiver of a report went away.
-NewContext CreateRequestedContext(HDC dc, ContextRequest c, CreationHost& host) {
+// The context for the request on dc, whose pixel format is set, sharing with share (0: none). No
+// handle when none could be had (reported) or the receiver of a report went away.
+NewContext CreateRequestedContext(HDC dc, ContextRequest c, HGLRC share, CreationHost& host) {
   NewContext made;
   if (c.Robust && !Offers(DriverWgl_CreateContextRobustness)) {
     // A context of the version asked for all the same, one that reports no resets.
@@ -299,34 +324,33 @@ NewContext CreateRequestedContext(HDC dc, ContextRequest c, CreationHost& host) 
         Extension<CreateContextAttribsARBFn>(DriverExtension_CreateContextAttribsARB);
     if (createAttribs) {
       std::vector<int> attributes = ContextAttributes(c);
-      made.Handle = createAttribs(dc, c.Share, attributes.data());
+      made.Handle = createAttribs(dc, share, attributes.data());
       made.ReportsResets = made.Handle && c.Robust;
       if (made.Handle) return made;
     }
     if (c.AsksForVersion()) {
       // Without the entry the version cannot be had; with it, the driver refused.
       ReportId failure = ProbeFailedForBinding() ? ReportId::VersionWithoutProbe
-                         : c.Debug                   ? ReportId::VersionWithDebugUnavailable
-                                                     : ReportId::VersionUnavailable;
+                         : c.Debug               ? ReportId::VersionWithDebugUnavailable
+                                                 : ReportId::VersionUnavailable;
       host.Report(failure, {VersionText(c)});
       return made;
     }
     // Each flag that a plain context goes without, told once.
     bool withoutProbe = ProbeFailedForBinding();
-    if (c.Debug && !host.Report(withoutProbe ? ReportId::DebugWithoutProbe
-                                             : ReportId::DebugWithoutContext))
+    if (c.Debug &&
+        !host.Report(withoutProbe ? ReportId::DebugWithoutProbe : ReportId::DebugWithoutContext))
       return made;
-    if (c.ForwardCompatible && !host.Report(ReportId::ForwardCompatibleWithoutContext))
-      return made;
+    if (c.ForwardCompatible && !host.Report(ReportId::ForwardCompatibleWithoutContext)) return made;
     if (c.Robust && !host.Report(ReportId::RobustUnavailable)) return made;
   }
-  made.Handle = CreatePlainContext(dc, c.Share, host);
+  made.Handle = CreatePlainContext(dc, share, host);
   return made;
 }
 
 }  // namespace
 
-NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host) {
+NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host, HGLRC Share) {
   PIXELFORMATDESCRIPTOR pfd = Descriptor(Request.Format);
   bool stopped = false;
   int format = ChooseFormat(DC, Request, pfd, Host, true, stopped);
@@ -346,7 +370,7 @@ NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& 
     Host.Report(ReportId::SetFailed);
     return NewContext();
   }
-  return CreateRequestedContext(DC, Request.Context, Host);
+  return CreateRequestedContext(DC, Request.Context, Share, Host);
 }
 
 GLenum ResetStatus() {

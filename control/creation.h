@@ -1,5 +1,5 @@
-// Context creation from one request value: the control fills a CreationRequest once from its
-// properties (the pixel-format part and the context part), and CreateContext chooses the
+// Context creation from one request value: the control's properties are stored in a
+// CreationRequest (the pixel-format part and the context part), and CreateContext chooses the
 // format, sets it and creates the context from that request alone, reporting every fall-back and
 // failure through one sink. The plain path is ChoosePixelFormat, SetPixelFormat and
 // CreateContext, nothing else; the extensions (WGL_ARB_pixel_format with multisampling,
@@ -8,49 +8,16 @@
 #ifndef DREVIK_CONTROL_CREATION_H
 #define DREVIK_CONTROL_CREATION_H
 
+#include <vector>
+
 #include "Drevik.h"
 #include "control/reports.h"
 
-// What the pixel format is chosen for.
-struct PixelFormatRequest {
-  TGLFlags Flags;
-  TGLPixelType PixelType = TDrevik::DefaultGLPixelType;
-  short ColorBits = TDrevik::DefaultGLColorBits;
-  short DepthBits = TDrevik::DefaultGLDepthBits;
-  short AlphaBits = TDrevik::DefaultGLAlphaBits;
-  short StencilBits = TDrevik::DefaultGLStencilBits;
-  short AccumBits = TDrevik::DefaultGLAccumBits;
-  // More than 0: a multisampled format through wglChoosePixelFormatARB.
-  int Samples = TDrevik::DefaultGLSamples;
-  // An sRGB-capable format through wglChoosePixelFormatARB.
-  bool SRGB = TDrevik::DefaultGLsRGB;
-
-  // Whether the format is chosen through wglChoosePixelFormatARB.
-  bool NeedsAttributes() const { return Samples > 0 || SRGB; }
-};
-
-// What the context is created with.
-struct ContextRequest {
-  // 0.0: the driver's plain context.
-  int MajorVersion = TDrevik::DefaultGLMajorVersion;
-  int MinorVersion = TDrevik::DefaultGLMinorVersion;
-  TGLProfile Profile = TDrevik::DefaultGLProfile;
-  bool Debug = TDrevik::DefaultGLDebug;
-  bool ForwardCompatible = TDrevik::DefaultGLForwardCompatible;
-  // A context that reports a reset and is lost by it (WGL_ARB_create_context_robustness).
-  bool Robust = TDrevik::DefaultGLRobust;
-  // An existing context whose objects the new one shares; 0: none.
-  HGLRC Share = 0;
-
-  bool AsksForVersion() const { return MajorVersion != 0 || MinorVersion != 0; }
-  // Whether the context goes through wglCreateContextAttribsARB.
-  bool NeedsAttributes() const { return AsksForVersion() || Debug || ForwardCompatible || Robust; }
-};
-
-struct CreationRequest {
-  PixelFormatRequest Format;
-  ContextRequest Context;
-};
+// What the pixel format is chosen for, and what the context is created with: the records that
+// TDrevik stores its properties in (Drevik.h).
+typedef TDrevik::TFormatRequest PixelFormatRequest;
+typedef TDrevik::TContextRequest ContextRequest;
+typedef TDrevik::TRequest CreationRequest;
 
 // The requester's side of a creation: where reports go, and a new window for a format that the
 // window at hand cannot take.
@@ -69,9 +36,11 @@ class CreationHost : public ReportSink {
 };
 
 // The pixel-format descriptor of the plain path for the request: every byte zero, then size,
-// version, the flags' bits, the pixel type and the low 8 bits of the sizes (control/pixelformat.cpp,
-// beside the table of the flags' bits).
+// version, the flags' bits, the pixel type and the low 8 bits of the sizes.
 PIXELFORMATDESCRIPTOR Descriptor(const PixelFormatRequest& Format);
+// Appends the WGL_ARB_pixel_format attribute and value of each flag of the set that has one.
+// Both read the one table of the flags (control/pixelformat.cpp).
+void AppendFlagAttributes(TGLFlags Set, std::vector<int>& Attributes);
 
 // A context made by CreateContext.
 struct NewContext {
@@ -82,8 +51,10 @@ struct NewContext {
 
 // Chooses and sets the pixel format on DC (on a new window of the host where the window holds
 // another one; DC is then that window's) and creates a context there as the request asks, not
-// current. No handle when creation failed or the host went away; a failure has been reported.
-NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host);
+// current, sharing its objects with Share when that is not 0. No handle when creation failed or
+// the host went away; a failure has been reported.
+NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& Host,
+                         HGLRC Share = 0);
 
 // The reset status of the current context (GL_NO_ERROR, 0, when it was not reset or the driver
 // cannot tell).

@@ -1,7 +1,6 @@
 // TDrevik's model: its published properties with their form-file defaults, construction, the
 // window class with a private device context, destruction and the property setters.
 #include "control/control.h"
-#include "driver/driver.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +15,8 @@ TGLFlags TDrevik::DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
-// The context features are listed first, so that the original properties keep their order at
-// the end of the list.
+// The context features and the later properties are listed first, so that the original ones keep
+// their order at the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, DefaultSwapInterval)
   VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, DefaultGLSamples)
@@ -34,6 +33,7 @@ VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(GLRobust, GLRobust, SetGLRobust, DefaultGLRobust)
   VCL_PROP(ShareWith, ShareWith, SetShareWith)
   VCL_PROP(OnGLDebugMessage, OnGLDebugMessage, SetOnGLDebugMessage)
+  VCL_PROP_DEFAULT(WantAllKeys, WantAllKeys, SetWantAllKeys, DefaultWantAllKeys)
   VCL_PROP(GLICD, GLICD, SetGLICD)
   VCL_PROP_DEFAULT(GLColorBits, GLColorBits, SetGLColorBits, DefaultGLColorBits)
   VCL_PROP_DEFAULT(GLDepthBits, GLDepthBits, SetGLDepthBits, DefaultGLDepthBits)
@@ -63,11 +63,14 @@ TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {
   TControl::SetColor(DefaultColor);
   SetWidth(100);
   SetHeight(100);
+  FThread = GetCurrentThreadId();
   // The other fields start with their initializers in the class.
   JoinControls();
 }
 
 TDrevik::~TDrevik() {
+  // No OnGLDestroy of the teardown makes a new context on the control going away.
+  FWindowGoing = true;
   LeaveControls();
   // An exception of OnGLDestroy cannot leave a destructor; it is reported once all is given back.
   ReportToApplication(GiveBack(hoEverything));
@@ -83,38 +86,38 @@ void TDrevik::CreateParams(TCreateParams& Params) {
   std::snprintf(Params.WinClassName + used, sizeof Params.WinClassName - used, "Owndc");
 }
 
-void TDrevik::SetGLICD(AnsiString Value) {
-  if (Value == FGLICD) return;
+template <typename T>
+void TDrevik::SetReleasing(T& Field, const T& Value, unsigned What) {
+  if (Value == Field) return;
   TLivenessGuard alive(this);
-  std::exception_ptr fault = GiveBack(hoContext | hoDriver);
+  RecreateAfterLosses();
+  std::exception_ptr fault = GiveBack(What);
   // Deleted by its OnGLDestroy: nothing of it is left to store the value in.
-  if (alive.Alive()) FGLICD = Value;
+  if (alive.Alive()) Field = Value;
   if (fault) std::rethrow_exception(fault);
 }
 
-void TDrevik::SetScreenSize(TGLScreenSize Value) {
-  if (Value == FScreenSize3dfx) return;
-  TLivenessGuard alive(this);
-  std::exception_ptr fault = GiveBack(hoContext);
-  if (alive.Alive()) FScreenSize3dfx = Value;
-  if (fault) std::rethrow_exception(fault);
+void TDrevik::SetGLICD(AnsiString Value) { SetReleasing(FGLICD, Value, hoContext | hoDriver); }
+void TDrevik::SetScreenSize(TGLScreenSize Value) { SetReleasing(FScreenSize3dfx, Value); }
+void TDrevik::SetGLColorBits(const short Value) { SetReleasing(FRequest.Format.ColorBits, Value); }
+void TDrevik::SetGLDepthBits(const short Value) { SetReleasing(FRequest.Format.DepthBits, Value); }
+void TDrevik::SetGLFlags(const TGLFlags Value) { SetReleasing(FRequest.Format.Flags, Value); }
+void TDrevik::SetGLPixelType(const TGLPixelType Value) {
+  SetReleasing(FRequest.Format.PixelType, Value);
 }
-
-void TDrevik::SetGLColorBits(const short Value) { SetContextProperty(FGLColorBits, Value); }
-void TDrevik::SetGLDepthBits(const short Value) { SetContextProperty(FGLDepthBits, Value); }
-void TDrevik::SetGLFlags(const TGLFlags Value) { SetContextProperty(FGLFlags, Value); }
-void TDrevik::SetGLPixelType(const TGLPixelType Value) { SetContextProperty(FGLPixelType, Value); }
-void TDrevik::SetGLSamples(int Value) { SetContextProperty(FGLSamples, Value); }
-void TDrevik::SetGLMajorVersion(int Value) { SetContextProperty(FGLMajorVersion, Value); }
-void TDrevik::SetGLMinorVersion(int Value) { SetContextProperty(FGLMinorVersion, Value); }
-void TDrevik::SetGLProfile(TGLProfile Value) { SetContextProperty(FGLProfile, Value); }
-void TDrevik::SetGLDebug(bool Value) { SetContextProperty(FGLDebug, Value); }
-void TDrevik::SetGLAlphaBits(short Value) { SetContextProperty(FGLAlphaBits, Value); }
-void TDrevik::SetGLStencilBits(short Value) { SetContextProperty(FGLStencilBits, Value); }
-void TDrevik::SetGLAccumBits(short Value) { SetContextProperty(FGLAccumBits, Value); }
-void TDrevik::SetGLsRGB(bool Value) { SetContextProperty(FGLsRGB, Value); }
-void TDrevik::SetGLForwardCompatible(bool Value) { SetContextProperty(FGLForwardCompatible, Value); }
-void TDrevik::SetGLRobust(bool Value) { SetContextProperty(FGLRobust, Value); }
+void TDrevik::SetGLSamples(int Value) { SetReleasing(FRequest.Format.Samples, Value); }
+void TDrevik::SetGLMajorVersion(int Value) { SetReleasing(FRequest.Context.MajorVersion, Value); }
+void TDrevik::SetGLMinorVersion(int Value) { SetReleasing(FRequest.Context.MinorVersion, Value); }
+void TDrevik::SetGLProfile(TGLProfile Value) { SetReleasing(FRequest.Context.Profile, Value); }
+void TDrevik::SetGLDebug(bool Value) { SetReleasing(FRequest.Context.Debug, Value); }
+void TDrevik::SetGLAlphaBits(short Value) { SetReleasing(FRequest.Format.AlphaBits, Value); }
+void TDrevik::SetGLStencilBits(short Value) { SetReleasing(FRequest.Format.StencilBits, Value); }
+void TDrevik::SetGLAccumBits(short Value) { SetReleasing(FRequest.Format.AccumBits, Value); }
+void TDrevik::SetGLsRGB(bool Value) { SetReleasing(FRequest.Format.SRGB, Value); }
+void TDrevik::SetGLForwardCompatible(bool Value) {
+  SetReleasing(FRequest.Context.ForwardCompatible, Value);
+}
+void TDrevik::SetGLRobust(bool Value) { SetReleasing(FRequest.Context.Robust, Value); }
 
 void TDrevik::SetSwapInterval(int Value) {
   if (Value == FSwapInterval) return;

@@ -29,10 +29,10 @@ static_assert(sizeof(ScreenSizes) / sizeof(ScreenSizes[0]) == ss1024x768 + 1,
 const char SubclassProp[] = "DrevikSubclass";
 const char OldWndProcProp[] = "DrevikOldWndProc";
 
-// Keeps the process's list of engaged controls (control/process.h) right, so that
-// LeaveFullScreenModes can give everything back before the package's code, FormWndProc among it,
-// goes away.
-void KeepTrack(TDrevik* Control, bool IsEngaged) {
+// Puts the control on the process's list of engaged controls (control/process.h) or takes it off,
+// as IsEngaged says, so that LeaveFullScreenModes can give everything back before the package's
+// code, FormWndProc among it, goes away.
+void ListEngaged(TDrevik* Control, bool IsEngaged) {
   std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   bool listed = std::find(engaged.begin(), engaged.end(), Control) != engaged.end();
   if (IsEngaged && !listed) engaged.push_back(Control);
@@ -71,7 +71,7 @@ void SetMouseParams(MouseParams m) { SystemParametersInfoA(SPI_SETMOUSE, 0, m.Va
 }  // namespace
 
 void TDrevik::EnterMode() {
-  if (FFormHandle) return;
+  if (FFullScreen.FFormHandle) return;
   if (!IsDriver3dfx()) return;
   TForm* form = GetParentForm(this);
   HWND wnd = form ? form->Handle() : Handle();
@@ -86,8 +86,8 @@ void TDrevik::EnterMode() {
         SetWindowLongPtrA(wnd, GWLP_WNDPROC, ProcAsLong(reinterpret_cast<void*>(FormWndProc)));
     SetPropA(wnd, OldWndProcProp, reinterpret_cast<HANDLE>(old));
   }
-  FFormHandle = wnd;
-  KeepTrack(this, true);
+  FFullScreen.FFormHandle = wnd;
+  ListEngaged(this, true);
   // Confined at once, whether or not the form is active now.
   ClipMouse();
 }
@@ -95,76 +95,82 @@ void TDrevik::EnterMode() {
 void TDrevik::ExitMode() {
   UnclipMouse();
   RestoreSavedSize();
-  if (!FFormHandle) return;
+  if (!FFullScreen.FFormHandle) return;
   // A window that lost the property, or whose property names another control, is left alone.
-  if (GetPropA(FFormHandle, SubclassProp) == this) {
-    HANDLE old = GetPropA(FFormHandle, OldWndProcProp);
+  if (GetPropA(FFullScreen.FFormHandle, SubclassProp) == this) {
+    HANDLE old = GetPropA(FFullScreen.FFormHandle, OldWndProcProp);
     // A procedure that another party installed on top of FormWndProc still forwards to it:
     // then FormWndProc and the saved procedure stay, and FormWndProc goes on passing every
     // message to the saved one.
-    bool ours = GetWindowLongPtrA(FFormHandle, GWLP_WNDPROC) ==
+    bool ours = GetWindowLongPtrA(FFullScreen.FFormHandle, GWLP_WNDPROC) ==
                 ProcAsLong(reinterpret_cast<void*>(FormWndProc));
-    if (ours) SetWindowLongPtrA(FFormHandle, GWLP_WNDPROC, ProcAsLong(old));
-    RemovePropA(FFormHandle, SubclassProp);
-    if (ours) RemovePropA(FFormHandle, OldWndProcProp);
+    if (ours) SetWindowLongPtrA(FFullScreen.FFormHandle, GWLP_WNDPROC, ProcAsLong(old));
+    RemovePropA(FFullScreen.FFormHandle, SubclassProp);
+    if (ours) RemovePropA(FFullScreen.FFormHandle, OldWndProcProp);
   }
-  FFormHandle = 0;
-  KeepTrack(this, FMouseClipped);
+  FFullScreen.FFormHandle = 0;
+  ListEngaged(this, FFullScreen.FMouseClipped);
 }
 
 // ApplyScreenSize3dfx and RestoreSavedSize are the two halves of the control's 3dfx size: the
 // size and alignment saved here are the ones put back there. The size is saved once: a creation
 // that fails after it leaves it applied, and the next creation does not save it again.
 void TDrevik::ApplyScreenSize3dfx() {
-  if (!IsDriver3dfx() || FSizeSaved) return;
-  FSavedWidth = Width();
-  FSavedHeight = Height();
-  FSavedAlign = Align();
+  if (!IsDriver3dfx() || FFullScreen.FSizeSaved) return;
+  FFullScreen.FSavedWidth = Width();
+  FFullScreen.FSavedHeight = Height();
+  FFullScreen.FSavedAlign = Align();
   const ScreenSize& size = ScreenSizes[FScreenSize3dfx];
   SetAlign(alNone);
   SetWidth(size.Width);
   SetHeight(size.Height);
-  FSizeSaved = true;
+  FFullScreen.FSizeSaved = true;
+  // The paint creating the context draws the whole window at the new size, so the invalidation
+  // of the resize is taken back there and that paint stays the only one. Outside a paint the
+  // window keeps it, and its next paint draws the new size.
+  if (FCreatingInPaint && HandleAllocated()) ValidateRect(Handle(), nullptr);
 }
 
 void TDrevik::RestoreSavedSize() {
-  if (!FSizeSaved) return;
-  SetWidth(FSavedWidth);
-  SetHeight(FSavedHeight);
-  SetAlign(FSavedAlign);
-  FSizeSaved = false;
+  if (!FFullScreen.FSizeSaved) return;
+  SetWidth(FFullScreen.FSavedWidth);
+  SetHeight(FFullScreen.FSavedHeight);
+  SetAlign(FFullScreen.FSavedAlign);
+  FFullScreen.FSizeSaved = false;
 }
 
 // ClipMouse and UnclipMouse are the two halves of one change of the desktop: the clip
 // rectangle and the acceleration taken here are the ones given back there.
 void TDrevik::ClipMouse() {
-  if (FMouseClipped) return;
+  if (FFullScreen.FMouseClipped) return;
+  // The relative mouse gives back first, so that the clip saved here is the desktop's own.
+  ReleaseMouse();
   MouseGeometry g = ReadGeometry(this);
   POINT cursor = {0, 0};
   GetCursorPos(&cursor);
   POINT mapped = MapCursorIntoControl(cursor, g);
   SetCursorPos(mapped.x, mapped.y);
 
-  GetClipCursor(&FSavedClipRect);
+  GetClipCursor(&FFullScreen.FSavedClipRect);
   TPoint topLeft = ClientToScreen(TPoint(0, 0));
   TPoint bottomRight = ClientToScreen(TPoint(g.Width, g.Height));
   TRect clip(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
   ClipCursor(&clip);
 
   MouseParams mouse = GetMouseParams();
-  FSavedMouseAccel = mouse.Value[2];
+  FFullScreen.FSavedMouseAccel = mouse.Value[2];
   mouse.Value[2] = ScaleMouseAcceleration(mouse.Value[2], g.Width, g.ScreenWidth);
   SetMouseParams(mouse);
-  FMouseClipped = true;
-  KeepTrack(this, true);
+  FFullScreen.FMouseClipped = true;
+  ListEngaged(this, true);
 }
 
 void TDrevik::UnclipMouse() {
-  if (!FMouseClipped) return;
+  if (!FFullScreen.FMouseClipped) return;
   MouseParams mouse = GetMouseParams();
-  mouse.Value[2] = FSavedMouseAccel;
+  mouse.Value[2] = FFullScreen.FSavedMouseAccel;
   SetMouseParams(mouse);
-  ClipCursor(&FSavedClipRect);
+  ClipCursor(&FFullScreen.FSavedClipRect);
 
   // Without a window (reading Handle would create one again) or without a size there is
   // nothing to map by: the cursor stays put.
@@ -175,8 +181,8 @@ void TDrevik::UnclipMouse() {
     POINT mapped = MapCursorOutOfControl(cursor, g);
     SetCursorPos(mapped.x, mapped.y);
   }
-  FMouseClipped = false;
-  KeepTrack(this, FFormHandle != 0);
+  FFullScreen.FMouseClipped = false;
+  ListEngaged(this, FFullScreen.FFormHandle != 0);
 }
 
 LRESULT TDrevik::SubclassFormProc(FARPROC PrevWndProc, HWND Wnd, UINT Msg, WPARAM WParam,
@@ -210,17 +216,19 @@ void LeaveFullScreenModes() {
   // back, so that each control restores the values that were in force when it took them.
   // Leaving the mode takes each control off the list; the explicit removal keeps the loop
   // finite should an event handler run by the size change confine the mouse again.
+  ReleaseHeldMice();
   std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   while (!engaged.empty()) {
     TDrevik* control = engaged.back();
     control->GiveBack(TDrevik::hoMouse | TDrevik::hoFullScreen);
-    KeepTrack(control, false);
+    ListEngaged(control, false);
   }
 }
 
 void FreeConfinedMice() {
   // Giving the mouse back takes a control off the list that it walks; last confined, first
   // given back.
+  ReleaseHeldMice();
   const std::vector<TDrevik*>& engaged = ControlProcess().Engaged;
   std::vector<TDrevik*> controls(engaged.rbegin(), engaged.rend());
   for (TDrevik* control : controls) control->GiveBack(TDrevik::hoMouse);

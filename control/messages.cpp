@@ -18,8 +18,10 @@ void TDrevik::WndProc(TMessage& Message) {
   // A handler may delete this control, directly or through another control's handler; nothing
   // of it is touched after the handler returns then.
   TLivenessGuard alive(this);
+  if (InputMessage(Message)) return;
   switch (Message.Msg) {
     case WM_DESTROY: {
+      FWindowGoing = true;
       std::exception_ptr fault = GiveBack(hoContext | hoFullScreen | hoDeviceContext);
       // The window goes whatever OnGLDestroy did; its exception is reported like any other
       // from a message handler.
@@ -33,9 +35,19 @@ void TDrevik::WndProc(TMessage& Message) {
       ContextUse use;
       MakeOwnContextCurrent();
       dvkViewport(0, 0, Width(), Height());
+      FResizedSinceFrame = true;
       if (!CallHandler(this, FOnResize)) return;
       break;
     }
+    case WM_NCDESTROY:
+      FWindowGoing = false;
+      break;
+    case WM_TIMER:
+      if (Message.WParam != RecreationTimer) break;
+      // A lost context's turn has come: the paint makes the new one.
+      KillTimer(Handle(), RecreationTimer);
+      InvalidateRect(Handle(), nullptr, FALSE);
+      return;
     case WM_ERASEBKGND:
       // The context covers the whole client area; erasing would only flicker.
       return;
@@ -44,18 +56,24 @@ void TDrevik::WndProc(TMessage& Message) {
       // Validate the update region first: a handler that calls UpdateWindow starts no
       // nested paint unless something invalidates the window again.
       ValidatePaint();
-      int width = Width(), height = Height();
-      GLHandleNeeded();
+      {
+        // Cleared however the creation ends, unless the control went with it.
+        struct CreatingInPaint {
+          TDrevik* Control;
+          TLivenessGuard& Alive;
+          ~CreatingInPaint() {
+            if (Alive.Alive()) Control->FCreatingInPaint = false;
+          }
+        } creating{this, alive};
+        FCreatingInPaint = true;
+        GLHandleNeeded();
+      }
       if (!alive.Alive()) return;
       if (FRC) {
         if (!RenderFrame()) return;
         // A lost context shows no frame.
         if (FRC) dvkSwapBuffers(GetGLCanvasHandle());
       }
-      // A paint that changed the window's size (the 3dfx size applied on the first one) left the
-      // whole window invalid: it is validated as the default handling's paint would, so that
-      // this paint stays the only one.
-      if (Width() != width || Height() != height) ValidatePaint();
       break;
     }
     default:
@@ -65,6 +83,7 @@ void TDrevik::WndProc(TMessage& Message) {
 }
 
 bool TDrevik::RenderFrame() {
+  FResizedSinceFrame = false;
   MakeOwnContextCurrent();
   if (ClearsWith(FColor)) dvkClear(ClearColorAndDepth);
   if (!CallHandler(this, FOnGLPaint)) return false;

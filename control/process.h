@@ -1,6 +1,7 @@
 // The control subsystem's process-wide state, in one record beside the driver binding's own
-// (driver/driver.h: DriverHandle, DriverEntryTable, DriverUseCount, DriverExtensions). Every
-// control lives on the one thread that owns the windows, so nothing here is locked.
+// (driver/driver.h: DriverState, with the bound module, the entry table, the count of holders,
+// the 3dfx classification and the extension entries). Every control lives on the one thread that
+// owns the windows, so nothing here is locked.
 #ifndef DREVIK_CONTROL_PROCESS_H
 #define DREVIK_CONTROL_PROCESS_H
 

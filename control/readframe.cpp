@@ -1,21 +1,34 @@
 // TDrevik::ReadFrame: one frame rendered as a paint renders it, read back with glReadPixels
-// from the buffer the frame went to, whatever pack state the application left set, and handed
-// over top row first.
+// from the buffer the frame went to, in the default framebuffer, whatever pack, framebuffer and
+// pixel-transfer state the application left set, and handed over top row first.
 #include "control/control.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
 const GLenum GL_PACK_ROW_LENGTH = 0x0D02, GL_PACK_SKIP_ROWS = 0x0D03, GL_PACK_SKIP_PIXELS = 0x0D04,
              GL_PACK_ALIGNMENT = 0x0D05, GL_READ_BUFFER = 0x0C02, GL_DOUBLEBUFFER = 0x0C32,
-             GL_FRONT = 0x0404, GL_BACK = 0x0405, GL_VERSION = 0x1F02,
-             GL_PIXEL_PACK_BUFFER = 0x88EB, GL_PIXEL_PACK_BUFFER_BINDING = 0x88ED, GL_RGBA = 0x1908,
-             GL_UNSIGNED_BYTE = 0x1401;
+             GL_FRONT = 0x0404, GL_BACK = 0x0405, GL_VERSION = 0x1F02, GL_EXTENSIONS = 0x1F03,
+             GL_NUM_EXTENSIONS = 0x821D, GL_CONTEXT_FLAGS = 0x821E,
+             GL_CONTEXT_PROFILE_MASK = 0x9126, GL_PIXEL_PACK_BUFFER = 0x88EB,
+             GL_PIXEL_PACK_BUFFER_BINDING = 0x88ED, GL_READ_FRAMEBUFFER = 0x8CA8,
+             GL_DRAW_FRAMEBUFFER = 0x8CA9, GL_READ_FRAMEBUFFER_BINDING = 0x8CAA,
+             GL_DRAW_FRAMEBUFFER_BINDING = 0x8CA6, GL_PACK_INVERT_MESA = 0x8758,
+             GL_MAP_COLOR = 0x0D10, GL_RED_SCALE = 0x0D14, GL_RED_BIAS = 0x0D15,
+             GL_GREEN_SCALE = 0x0D18, GL_GREEN_BIAS = 0x0D19, GL_BLUE_SCALE = 0x0D1A,
+             GL_BLUE_BIAS = 0x0D1B, GL_ALPHA_SCALE = 0x0D1C, GL_ALPHA_BIAS = 0x0D1D,
+             GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401;
+const GLint GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT = 0x1,
+            GL_CONTEXT_COMPATIBILITY_PROFILE_BIT = 0x2;
 typedef void(WINAPI* ReadPixelsFn)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, GLvoid*);
 typedef void(WINAPI* ReadBufferFn)(GLenum);
 typedef void(WINAPI* BindBufferFn)(GLenum, GLuint);
+typedef void(WINAPI* BindFramebufferFn)(GLenum, GLuint);
+typedef void(WINAPI* PixelTransferfFn)(GLenum, GLfloat);
+typedef const GLubyte*(WINAPI* GetStringiFn)(GLenum, GLuint);
 
 // The pack parameters that would move or widen the rows glReadPixels writes, with the value the
 // read needs. Rows of 4-byte pixels are whole at any alignment up to 4, so only a larger one is
@@ -32,17 +45,73 @@ const struct {
 };
 const size_t PackParameterCount = sizeof PackParameters / sizeof PackParameters[0];
 
-// Pixel-pack buffers exist from OpenGL 2.1 on; asking an older driver for the binding would leave
-// an error behind for the application to find.
-bool HasPackBuffers() {
-  const char* version = reinterpret_cast<const char*>(dvkGetString(GL_VERSION));
-  int major = 0, minor = 0;
-  return version && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
-         (major > 2 || (major == 2 && minor >= 1));
-}
+// The pixel-transfer state that changes the colours glReadPixels writes, with its identity.
+const struct {
+  GLenum Name;
+  GLfloat Identity;
+} PixelTransfers[] = {
+    {GL_MAP_COLOR, 0},    {GL_RED_SCALE, 1},   {GL_RED_BIAS, 0},   {GL_GREEN_SCALE, 1},
+    {GL_GREEN_BIAS, 0},   {GL_BLUE_SCALE, 1},  {GL_BLUE_BIAS, 0},  {GL_ALPHA_SCALE, 1},
+    {GL_ALPHA_BIAS, 0},
+};
+const size_t PixelTransferCount = sizeof PixelTransfers / sizeof PixelTransfers[0];
 
-// The application's pack state, replaced by what the read needs while this object lives and
-// given back afterwards, each part only when it differed.
+// What the current context offers, asked only in ways valid for its version, so that nothing
+// asked leaves an error behind.
+class ContextFeatures {
+ public:
+  ContextFeatures() {
+    const char* version = reinterpret_cast<const char*>(dvkGetString(GL_VERSION));
+    FKnown = version && std::sscanf(version, "%d.%d", &FMajor, &FMinor) == 2;
+  }
+  // False for a driver that names no version: nothing beyond OpenGL 1.1 is asked of it.
+  bool Known() const { return FKnown; }
+  bool AtLeast(int major, int minor) const {
+    return FKnown && (FMajor > major || (FMajor == major && FMinor >= minor));
+  }
+  // Whether the extension list names Name: one string before OpenGL 3.0, one entry at a time
+  // from then on (a core profile has no single string).
+  bool Offers(const char* name) const {
+    if (!FKnown) return false;
+    size_t length = std::strlen(name);
+    if (!AtLeast(3, 0)) {
+      const char* list = reinterpret_cast<const char*>(dvkGetString(GL_EXTENSIONS));
+      for (const char* at = list; at && (at = std::strstr(at, name)) != nullptr; at += length)
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == 0)) return true;
+      return false;
+    }
+    auto entry = DriverEntry<GetStringiFn>("glGetStringi");
+    GLint count = 0;
+    if (entry) dvkGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      const char* each = reinterpret_cast<const char*>(entry(GL_EXTENSIONS, GLuint(i)));
+      if (each && std::strcmp(each, name) == 0) return true;
+    }
+    return false;
+  }
+  // Pixel transfer is gone from core profiles and forward-compatible contexts.
+  bool HasPixelTransfer() const {
+    if (!AtLeast(3, 0)) return FKnown;
+    GLint flags = 0;
+    dvkGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) return false;
+    if (!AtLeast(3, 1)) return true;
+    if (!AtLeast(3, 2)) return Offers("GL_ARB_compatibility");
+    GLint profile = 0;
+    dvkGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    return (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
+  }
+
+ private:
+  bool FKnown = false;
+  int FMajor = 0, FMinor = 0;
+};
+
+// The application's state that the read depends on, replaced by what the read needs while this
+// object lives and given back afterwards in the reverse order, each part only when it differed.
+// Nothing here asks for the GL error: every call is valid for the context at hand, so the read
+// adds none, and an error the application left pending stays for its own glGetError (each kind
+// of error is one flag, and asking clears it, so nothing asked could be set again).
 class PackStateForRead {
  public:
   PackStateForRead() {
@@ -53,12 +122,42 @@ class PackStateForRead {
       FChanged[i] = p.AnyUpToNeeded ? FSaved[i] > p.Needed : FSaved[i] != p.Needed;
       if (FChanged[i]) dvkPixelStorei(p.Name, p.Needed);
     }
-    if (HasPackBuffers()) {
+    ContextFeatures features;
+    // Pixel-pack buffers exist from OpenGL 2.1 on.
+    if (features.AtLeast(2, 1)) {
       dvkGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &FPackBuffer);
       if (FPackBuffer) {
         FBindBuffer = DriverEntry<BindBufferFn>("glBindBuffer");
         if (!FBindBuffer) FBindBuffer = DriverEntry<BindBufferFn>("glBindBufferARB");
         if (FBindBuffer) FBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+      }
+    }
+    if (features.Known()) {
+      // The frame is in the default framebuffer, and the read buffer and the double-buffering
+      // asked below are the default framebuffer's only while it is bound.
+      if (features.AtLeast(3, 0) || features.Offers("GL_ARB_framebuffer_object")) {
+        dvkGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDrawFramebuffer);
+        dvkGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FReadFramebuffer);
+        if (FDrawFramebuffer || FReadFramebuffer)
+          FBindFramebuffer = DriverEntry<BindFramebufferFn>("glBindFramebuffer");
+        if (FBindFramebuffer && FDrawFramebuffer) FBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (FBindFramebuffer && FReadFramebuffer) FBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      }
+      // Mesa's GL_MESA_pack_invert writes the rows top row first.
+      if (features.Offers("GL_MESA_pack_invert")) {
+        dvkGetIntegerv(GL_PACK_INVERT_MESA, &FPackInvert);
+        if (FPackInvert) dvkPixelStorei(GL_PACK_INVERT_MESA, 0);
+      }
+      if (features.HasPixelTransfer()) {
+        for (size_t i = 0; i < PixelTransferCount; ++i) {
+          const auto& p = PixelTransfers[i];
+          FTransfer[i] = p.Identity;
+          dvkGetFloatv(p.Name, &FTransfer[i]);
+          if (FTransfer[i] == p.Identity) continue;
+          if (!FPixelTransfer) FPixelTransfer = DriverEntry<PixelTransferfFn>("glPixelTransferf");
+          FTransferChanged[i] = FPixelTransfer != nullptr;
+          if (FPixelTransfer) FPixelTransfer(p.Name, p.Identity);
+        }
       }
     }
     // The frame just drawn: the back buffer of a double-buffered context, else the front one.
@@ -74,21 +173,37 @@ class PackStateForRead {
   }
   ~PackStateForRead() {
     if (FSetReadBuffer) FSetReadBuffer(GLenum(FReadBuffer));
+    for (size_t i = PixelTransferCount; i-- > 0;)
+      if (FTransferChanged[i]) FPixelTransfer(PixelTransfers[i].Name, FTransfer[i]);
+    if (FPackInvert) dvkPixelStorei(GL_PACK_INVERT_MESA, FPackInvert);
+    if (FBindFramebuffer && FReadFramebuffer)
+      FBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(FReadFramebuffer));
+    if (FBindFramebuffer && FDrawFramebuffer)
+      FBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(FDrawFramebuffer));
     if (FPackBuffer && FBindBuffer) FBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(FPackBuffer));
-    for (size_t i = 0; i < PackParameterCount; ++i)
+    for (size_t i = PackParameterCount; i-- > 0;)
       if (FChanged[i]) dvkPixelStorei(PackParameters[i].Name, FSaved[i]);
   }
   PackStateForRead(const PackStateForRead&) = delete;
   PackStateForRead& operator=(const PackStateForRead&) = delete;
 
-  // False when a pack buffer stays bound: the read would go there, not to the caller.
-  bool ReadsToMemory() const { return !FPackBuffer || FBindBuffer; }
+  // False when a pack buffer or another framebuffer stays bound: the read would go there, or
+  // come from there, not the frame to the caller.
+  bool ReadsFrameToMemory() const {
+    return (!FPackBuffer || FBindBuffer) && (!FReadFramebuffer || FBindFramebuffer);
+  }
 
  private:
   GLint FSaved[PackParameterCount];
   bool FChanged[PackParameterCount];
   GLint FPackBuffer = 0;
   BindBufferFn FBindBuffer = nullptr;
+  GLint FDrawFramebuffer = 0, FReadFramebuffer = 0;
+  BindFramebufferFn FBindFramebuffer = nullptr;
+  GLint FPackInvert = 0;
+  GLfloat FTransfer[PixelTransferCount] = {};
+  bool FTransferChanged[PixelTransferCount] = {};
+  PixelTransferfFn FPixelTransfer = nullptr;
   GLint FReadBuffer = 0;
   ReadBufferFn FSetReadBuffer = nullptr;
 };
@@ -112,6 +227,8 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   // Called from the OnGLPaint that a ReadFrame of this control runs: the outer call reads.
   if (FReadingFrame) return 0;
   if (!FRC || !rgba) return 0;
+  // The context is current on the window's thread only.
+  if (!OnOwnThread()) return 0;
   int width = ClientWidth(), height = ClientHeight();
   if (width <= 0 || height <= 0) return 0;
   long long size = 4LL * width * height;
@@ -122,8 +239,21 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
     return 0;
   }
 
+  // Before the work begins, so that what it puts back afterwards is what was really current.
+  CheckCurrentContext();
   ContextUse use;
   FrameReading reading(this, FReadingFrame);
+  if (FResizedSinceFrame) {
+    // Wine resizes the offscreen window that a GL child window draws into (XComposite) by a
+    // request it sends the X server only when the thread next waits for messages, and the
+    // driver takes the window's size from the server again only after a swap. A wait of no
+    // time, for no handle and no kind of message, sends the requests held and handles nothing;
+    // the swap that follows shows the frame the window showed, or what was drawn since, until
+    // the paint the resize asked for. So the frame is drawn at the new client size.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+    MakeOwnContextCurrent();
+    dvkSwapBuffers(GetGLCanvasHandle());
+  }
   // A paint handler may have deleted the control, turned the context off or changed the size.
   if (!RenderFrame()) return 0;
   if (!FRC || ClientWidth() != width || ClientHeight() != height) return 0;
@@ -132,7 +262,7 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   auto* bytes = static_cast<unsigned char*>(rgba);
   {
     PackStateForRead pack;
-    if (!pack.ReadsToMemory()) return 0;
+    if (!pack.ReadsFrameToMemory()) return 0;
     readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
   }
 

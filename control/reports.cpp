@@ -1,11 +1,12 @@
-// The table of OnGLError's texts and their filling in; docs/reference.md lists the same rows.
+// The table of OnGLError's texts and their filling in; docs/reference.md lists the same rows, and
+// tools/reference checks its ids and kinds against this table.
 #include "control/reports.h"
 
 namespace {
 
-const ReportKind Failure = ReportKind::Failure, Notice = ReportKind::Notice;
+constexpr TGLReportKind Failure = grFailure, Notice = grNotice;
 
-const ReportRow Rows[] = {
+constexpr ReportRow Rows[] = {
     {ReportId::LoadFailed, Failure, "Error loading library %1"},  // GLICD
     {ReportId::ChooseFailed, Failure, "ChoosePixelFormat failed"},
     {ReportId::SetFailed, Failure, "SetPixelFormat failed"},
@@ -28,6 +29,9 @@ const ReportRow Rows[] = {
     {ReportId::SamplesWithoutProbe, Notice,
      "GLSamples %1: no temporary context of the driver could be made to look up "
      "wglChoosePixelFormatARB; the format without multisampling is used"},
+    // %1: GLAlphaBits, GLStencilBits or GLAccumBits; %2: its value; %3: the size used.
+    {ReportId::SizeLowered, Notice,
+     "%1 %2: more than the driver offers; %3, as in its plain choice of format, are used"},
     {ReportId::DebugWithoutContext, Notice,
      "GLDebug: the driver gives no debug context (WGL_ARB_create_context); a plain context is "
      "used"},
@@ -56,6 +60,10 @@ const ReportRow Rows[] = {
     // %1: the reset status, "GL_GUILTY_CONTEXT_RESET" and the like.
     {ReportId::ContextLost, Notice,
      "GLRobust: the context was lost (%1); a new one is made at the next paint"},
+    // %1: the reset status; %2: the contexts lost in a row.
+    {ReportId::RecreationStopped, Failure,
+     "GLRobust: the context was lost (%1), %2 times in a row without a good frame; no new one "
+     "is made until a property changes or InvalidateGLHandle is called"},
     // %1: SwapInterval.
     {ReportId::SwapIntervalMissing, Notice,
      "SwapInterval %1: the driver has no wglSwapIntervalEXT; the driver's own interval stays"},
@@ -67,15 +75,21 @@ const ReportRow Rows[] = {
      "ShareWith: wglShareLists failed; this context's objects are its own"},
     {ReportId::ReadFrameWithoutReadPixels, Failure, "ReadFrame: the driver has no glReadPixels"},
 };
-static_assert(sizeof Rows / sizeof Rows[0] == size_t(ReportId::Count), "one row per report");
+// Row n - 1 is the row of report n, and every report has one.
+constexpr bool RowsInOrder() {
+  for (size_t i = 0; i < sizeof Rows / sizeof Rows[0]; i++)
+    if (size_t(Rows[i].Id) != i + 1) return false;
+  return sizeof Rows / sizeof Rows[0] == size_t(ReportId::Count) - 1;
+}
+static_assert(RowsInOrder(), "one row per report, in the order of DVK_REPORTS");
 
 }  // namespace
 
-const ReportRow& Report(ReportId Id) { return Rows[size_t(Id)]; }
+const ReportRow& RowOf(ReportId Id) { return Rows[size_t(Id) - 1]; }
 
 AnsiString ReportText(ReportId Id, std::initializer_list<AnsiString> Args) {
   std::string text;
-  for (const char* c = Report(Id).Text; *c; ++c) {
+  for (const char* c = RowOf(Id).Text; *c; ++c) {
     size_t arg = c[0] == '%' && c[1] >= '1' && c[1] <= '9' ? size_t(c[1] - '1') : Args.size();
     if (arg < Args.size()) {
       text += Args.begin()[arg].StdString();

@@ -8,46 +8,20 @@
 
 #include "Drevik.h"
 
-enum class ReportId {
-  LoadFailed,
-  ChooseFailed,
-  SetFailed,
-  CreateFailed,
-  VersionUnavailable,
-  VersionWithDebugUnavailable,
-  VersionWithoutProbe,
-  SamplesWithoutChoice,
-  SamplesFewer,
-  SamplesNone,
-  SamplesWithoutProbe,
-  DebugWithoutContext,
-  DebugWithoutProbe,
-  DebugWithoutCallback,
-  ForwardCompatibleWithoutContext,
-  SRGBUnavailable,
-  SRGBNone,
-  SRGBWithoutProbe,
-  RobustUnavailable,
-  RobustWithoutProbe,
-  ContextLost,
-  SwapIntervalMissing,
-  SwapIntervalFailed,
-  ShareListsMissing,
-  ShareListsFailed,
-  ReadFrameWithoutReadPixels,
-  Count
-};
-
-enum class ReportKind { Failure, Notice };
+// The reports by name, each the public TGLReportId of its row: ReportId::LoadFailed is
+// griLoadFailed.
+#define DVK_REPORT_ALIAS(name) name = gri##name,
+enum class ReportId { DVK_REPORTS(DVK_REPORT_ALIAS) Count };
+#undef DVK_REPORT_ALIAS
 
 struct ReportRow {
   ReportId Id;
-  ReportKind Kind;
+  TGLReportKind Kind;  // grFailure or grNotice
   const char* Text;
 };
 
 // The row of a report.
-const ReportRow& Report(ReportId Id);
+const ReportRow& RowOf(ReportId Id);
 // The row's text with %1 ... %9 replaced by Args, in order.
 AnsiString ReportText(ReportId Id, std::initializer_list<AnsiString> Args = {});
 

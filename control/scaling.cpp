@@ -4,13 +4,13 @@
 #include "control/control.h"
 
 void TDrevik::ChangeScale(int M, int D) {
-  if (!FSizeSaved) {
+  if (!FFullScreen.FSizeSaved) {
     inherited::ChangeScale(M, D);
     return;
   }
   // The size put back when the mode ends is the designed one, at the new DPI.
   int left = ScaleValue(Left(), M, D), top = ScaleValue(Top(), M, D);
-  FSavedWidth = ScaleValue(Left() + FSavedWidth, M, D) - left;
-  FSavedHeight = ScaleValue(Top() + FSavedHeight, M, D) - top;
+  FFullScreen.FSavedWidth = ScaleValue(Left() + FFullScreen.FSavedWidth, M, D) - left;
+  FFullScreen.FSavedHeight = ScaleValue(Top() + FFullScreen.FSavedHeight, M, D) - top;
   SetBounds(left, top, Width(), Height());
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -34,7 +33,14 @@ class FileView {
     FMapping = CreateFileMappingA(FFile, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!FMapping) return;
     FData = static_cast<const unsigned char*>(MapViewOfFile(FMapping, FILE_MAP_READ, 0, 0, 0));
-    if (FData) FSize = low;
+    if (!FData) return;
+    FSize = low;
+    for (DWORD i = FSize; i-- > 0;)
+      if (!FData[i]) {
+        FHasZero = true;
+        FLastZero = i;
+        break;
+      }
   }
   ~FileView() {
     if (FData) UnmapViewOfFile(FData);
@@ -49,11 +55,11 @@ class FileView {
     if (!FData || Offset > FSize || Count > FSize - Offset) return nullptr;
     return FData + Offset;
   }
-  // The zero-terminated text at Offset, or null when its terminating zero is not in the file.
+  // The zero-terminated text at Offset, or null when its terminating zero is not in the file:
+  // a zero follows Offset exactly when the file's last zero byte does.
   const char* String(DWORD Offset) const {
-    const unsigned char* start = At(Offset, 1);
-    if (!start || !std::memchr(start, 0, FSize - Offset)) return nullptr;
-    return reinterpret_cast<const char*>(start);
+    if (!At(Offset, 1) || !FHasZero || Offset > FLastZero) return nullptr;
+    return reinterpret_cast<const char*>(FData + Offset);
   }
   template <class T>
   const T* Record(DWORD Offset) const {
@@ -65,6 +71,8 @@ class FileView {
   HANDLE FMapping = nullptr;
   const unsigned char* FData = nullptr;
   DWORD FSize = 0;
+  bool FHasZero = false;
+  DWORD FLastZero = 0;  // where the last zero byte of the file is, if it has one
 };
 
 // The file offset of a relative virtual address, through the section that holds it; false when
@@ -90,10 +98,26 @@ constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_AMD64;
 constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_I386;
 #endif
 
-// The names a DLL of the process's own architecture exports (IMAGE_NT_HEADERS is PE32 in a
-// 32-bit process, PE32+ in a 64-bit one); false when the file is no such DLL or its tables
-// leave it.
-bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
+// A DLL's export name table as it lies in the file: Count relative addresses of zero-terminated
+// names, read through the file's sections.
+struct NameTable {
+  const FileView* File = nullptr;
+  const IMAGE_SECTION_HEADER* Sections = nullptr;
+  int SectionCount = 0;
+  const DWORD* Rvas = nullptr;
+  DWORD Count = 0;
+
+  // The I-th name, or null when it does not lie in the file.
+  const char* Name(DWORD I) const {
+    DWORD at = 0;
+    return RvaToOffset(Sections, SectionCount, Rvas[I], at) ? File->String(at) : nullptr;
+  }
+};
+
+// The export name table of a DLL of the process's own architecture (IMAGE_NT_HEADERS is PE32 in
+// a 32-bit process, PE32+ in a 64-bit one); false when the file is no such DLL or its tables
+// leave it. The names themselves are not looked at yet.
+bool ExportNames(const FileView& File, NameTable& Names) {
   auto dos = File.Record<IMAGE_DOS_HEADER>(0);
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return false;
   auto nt = File.Record<IMAGE_NT_HEADERS>(DWORD(dos->e_lfanew));
@@ -122,18 +146,50 @@ bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
   if (!RvaToOffset(sections, count, dir.VirtualAddress, at)) return false;
   auto exports = File.Record<IMAGE_EXPORT_DIRECTORY>(at);
   if (!exports || exports->NumberOfNames > 0x10000) return false;
-  DWORD namesAt = 0;
   if (exports->NumberOfNames == 0) return true;
+  DWORD namesAt = 0;
   if (!RvaToOffset(sections, count, exports->AddressOfNames, namesAt)) return false;
   auto names =
       reinterpret_cast<const DWORD*>(File.At(namesAt, exports->NumberOfNames * sizeof(DWORD)));
   if (!names) return false;
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-    DWORD nameAt = 0;
-    if (!RvaToOffset(sections, count, names[i], nameAt)) return false;
-    const char* name = File.String(nameAt);
+  Names = {&File, sections, count, names, exports->NumberOfNames};
+  return true;
+}
+
+// Whether every name of the table lies in the file and the required exports are all among them.
+// A well-formed file lists its names in ascending byte order (the loader's own look-up relies on
+// it): the one pass that checks the names checks that order too, and the table is then searched
+// in place; only a table out of order is sorted first, as pointers to its names.
+bool HasRequiredExports(const NameTable& Names) {
+  auto less = [](const char* A, const char* B) { return std::strcmp(A, B) < 0; };
+  bool sorted = true;
+  const char* previous = nullptr;
+  for (DWORD i = 0; i < Names.Count; ++i) {
+    const char* name = Names.Name(i);
     if (!name) return false;
-    Names.emplace_back(name);
+    if (sorted && previous && less(name, previous)) sorted = false;
+    previous = name;
+  }
+  if (!sorted) {
+    std::vector<const char*> names(Names.Count);
+    for (DWORD i = 0; i < Names.Count; ++i) names[i] = Names.Name(i);
+    std::sort(names.begin(), names.end(), less);
+    for (const char* required : RequiredExports)
+      if (!std::binary_search(names.begin(), names.end(), required, less)) return false;
+    return true;
+  }
+  for (const char* required : RequiredExports) {
+    DWORD low = 0, high = Names.Count;  // the name, if there, is at an index in [low, high)
+    while (low < high) {
+      const DWORD middle = low + (high - low) / 2;
+      const int order = std::strcmp(Names.Name(middle), required);
+      if (order == 0) break;
+      if (order < 0)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    if (low >= high) return false;
   }
   return true;
 }
@@ -143,10 +199,7 @@ bool ExportNames(const FileView& File, std::vector<std::string>& Names) {
 extern "C" DVK_API BOOL WINAPI IsOpenGLDriver(const char* FileName) {
   if (!FileName || !*FileName) return FALSE;
   FileView file(FileName);
-  std::vector<std::string> names;
+  NameTable names;
   if (!ExportNames(file, names)) return FALSE;
-  std::sort(names.begin(), names.end());
-  for (const char* required : RequiredExports)
-    if (!std::binary_search(names.begin(), names.end(), std::string(required))) return FALSE;
-  return TRUE;
+  return HasRequiredExports(names) ? TRUE : FALSE;
 }

@@ -1,6 +1,6 @@
 // The two directory queries behind TGLICDList's default search path, started as the KERNEL32
 // functions GetWindowsDirectoryA and GetSystemDirectoryA. They are variables so that a test
-// program that compiles the driver list's source in itself can stand in a query that fails;
+// program that links the driver list's library directly can stand in a query that fails;
 // Drevik.dll does not export them, so nothing else in a process can redirect the search path.
 #ifndef DREVIK_DISCOVERY_SYSTEMDIRS_H
 #define DREVIK_DISCOVERY_SYSTEMDIRS_H

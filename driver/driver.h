@@ -64,26 +64,17 @@ extern const bool DriverEntryRequired[DriverEntryCount];
 // (stdcall, it pops its arguments) that returns 0, null or GL_FALSE; the optional slots are null.
 extern const DriverEntryTableT DriverUnboundTable;
 
-// Driver state when the package is loaded: zero, the table as DriverUnboundTable (set statically).
-extern HMODULE DriverHandle;  // the bound module; null while Unbound
-extern int DriverIs3dfx;      // 1 when the last name that loaded contains "3dfx"
-// Each required slot is the driver's entry while bound, and its DriverUnboundTable entry again
-// once the last holder lets go or a binding fails. The optional slots are filled by the look-ups
-// of each binding (null where the driver lacks the entry) and are asked only while bound.
-extern DriverEntryTableT DriverEntryTable;
-extern int DriverUseCount;  // controls holding the binding (see above)
-
 // Entries beyond the 77 that the control's context features use, each looked up through the
 // bound driver (its export, else its wglGetProcAddress) at most once per binding and kept with
 // the binding: the last UnloadDriver and a failed binding forget them. Each row: the entry and the
 // names tried for it, in order.
-#define DVK_EXTENSION_ENTRIES(X)                                         \
-  X(ChoosePixelFormatARB, "wglChoosePixelFormatARB", nullptr)            \
-  X(CreateContextAttribsARB, "wglCreateContextAttribsARB", nullptr)      \
-  X(SwapIntervalEXT, "wglSwapIntervalEXT", nullptr)                      \
-  X(ShareLists, "wglShareLists", nullptr)                                \
+#define DVK_EXTENSION_ENTRIES(X)                                                 \
+  X(ChoosePixelFormatARB, "wglChoosePixelFormatARB", nullptr)                    \
+  X(CreateContextAttribsARB, "wglCreateContextAttribsARB", nullptr)              \
+  X(SwapIntervalEXT, "wglSwapIntervalEXT", nullptr)                              \
+  X(ShareLists, "wglShareLists", nullptr)                                        \
   X(DebugMessageCallback, "glDebugMessageCallback", "glDebugMessageCallbackARB") \
-  X(GetExtensionsStringARB, "wglGetExtensionsStringARB", nullptr)        \
+  X(GetExtensionsStringARB, "wglGetExtensionsStringARB", nullptr)                \
   X(GetGraphicsResetStatus, "glGetGraphicsResetStatus", "glGetGraphicsResetStatusARB")
 #define DVK_EXTENSION_INDEX(entry, name, otherName) DriverExtension_##entry,
 enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensionCount };
@@ -96,7 +87,7 @@ enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensio
 enum DriverProbe { ProbeNotMade, ProbeMade, ProbeFailed };
 // The WGL extensions that change what a creation may ask for, as wglGetExtensionsStringARB names
 // them (either name of a row will do); read with the temporary context.
-#define DVK_WGL_EXTENSIONS(X)                                               \
+#define DVK_WGL_EXTENSIONS(X)                                                \
   X(FramebufferSRGB, "WGL_ARB_framebuffer_sRGB", "WGL_EXT_framebuffer_sRGB") \
   X(CreateContextRobustness, "WGL_ARB_create_context_robustness", nullptr)
 #define DVK_WGL_EXTENSION_INDEX(extension, name, otherName) DriverWgl_##extension,
@@ -108,7 +99,29 @@ struct DriverExtensionState {
   DriverProbe Probe;
   bool Offers[DriverWglExtensionCount];
 };
-extern DriverExtensionState DriverExtensions;  // all zero while Unbound
+
+// The binding's state: one record for the process, beside the control's own (control/process.h).
+// When the package is loaded it is zero and the table is DriverUnboundTable, set statically.
+struct DriverBindingState {
+  // The table comes first, at the record's own address: each forwarder jumps through a slot at a
+  // fixed address. Each required slot is the driver's entry while bound, and its
+  // DriverUnboundTable entry again once the last holder lets go or a binding fails. The optional
+  // slots are filled by the look-ups of each binding (null where the driver lacks the entry) and
+  // are asked only while bound.
+  DriverEntryTableT DriverEntryTable;
+  HMODULE DriverHandle;  // the bound module; null while Unbound
+  // 1 when the last name that loaded contains "3dfx", else 0 (an int, as the routing and the
+  // tests read it; IsDriver3dfx gives it as a bool).
+  int DriverIs3dfx;
+  int DriverUseCount;                     // controls holding the binding (see above)
+  DriverExtensionState DriverExtensions;  // all zero while Unbound
+  // Why the last LoadDriver gave null, for the control's report: the system's error code of a
+  // LoadLibraryA that failed (0: the file loaded), and the first required entry that the loaded
+  // module lacks (-1: none). Both stay as they are for a refused other driver.
+  DWORD DriverLoadError;
+  int DriverMissingEntry;
+};
+extern DriverBindingState DriverState;
 // The extension entry, looked up at the first call of the binding; null when the driver lacks
 // it or none is bound. The first call needs a context of the driver current for entries that
 // only wglGetProcAddress knows.

@@ -1,8 +1,8 @@
 // The driver state and its loader: loads the driver DLL named by a control, classifies it as 3dfx
-// or not by that name, binds every entry into DriverEntryTable and counts the controls that hold
-// the binding (driver/driver.h says how several controls share it). While nothing is bound the
-// plain slots hold do-nothing entries, so a wrapper called then returns 0 instead of jumping
-// through a null or freed address.
+// or not by that name, binds every entry into the entry table of DriverState and counts the
+// controls that hold the binding (driver/driver.h says how several controls share it). While
+// nothing is bound the plain slots hold do-nothing entries, so a wrapper called then returns 0
+// instead of jumping through a null or freed address.
 #include "driver/driver.h"
 
 #include <cstring>
@@ -53,32 +53,32 @@ constexpr DriverEntryTableT DriverUnboundTable = {{DVK_ENTRIES(DVK_UNBOUND_SLOT)
 #undef DVK_UNBOUND_SLOT_OPT
 #undef DVK_UNBOUND_SLOT_REQ
 
-HMODULE DriverHandle = nullptr;
-int DriverIs3dfx = 0;
-DriverEntryTableT DriverEntryTable = DriverUnboundTable;  // constant: no code runs at load time
-int DriverUseCount = 0;
-DriverExtensionState DriverExtensions = {};
+// Constant-initialised: no code runs at load time.
+DriverBindingState DriverState = {DriverUnboundTable, nullptr, 0, 0, {}, 0, -1};
 
 namespace {
 
 // Whether the name, lower-cased under the user's locale as the framework's AnsiLowerCase does,
 // contains "3dfx" anywhere, directory part included.
-int NameIs3dfx(const char* name) {
+bool NameIs3dfx(const char* name) {
   size_t length = std::strlen(name);
   char* lower = new char[length + 1];
   std::memcpy(lower, name, length + 1);
   if (length) CharLowerBuffA(lower, static_cast<DWORD>(length));
-  int found = std::strstr(lower, "3dfx") != nullptr ? 1 : 0;
+  bool found = std::strstr(lower, "3dfx") != nullptr;
   delete[] lower;
   return found;
 }
 
-// Looks up every entry, whatever the earlier look-ups gave; true when every required one is there.
+// Looks up every entry, whatever the earlier look-ups gave; true when every required one is there,
+// else the first one missing is noted.
 bool BindEntries(HMODULE module) {
   bool complete = true;
   for (int i = 0; i < DriverEntryCount; i++) {
-    DriverEntryTable.slot[i] = GetProcAddress(module, DriverEntryName[i]);
-    if (DriverEntryRequired[i] && !DriverEntryTable.slot[i]) complete = false;
+    DriverState.DriverEntryTable.slot[i] = GetProcAddress(module, DriverEntryName[i]);
+    if (!DriverEntryRequired[i] || DriverState.DriverEntryTable.slot[i]) continue;
+    if (complete) DriverState.DriverMissingEntry = i;
+    complete = false;
   }
   return complete;
 }
@@ -88,23 +88,26 @@ bool BindEntries(HMODULE module) {
 // functions ask them only while a driver is bound.
 void UnbindEntries() {
   for (int i = 0; i < DriverEntryCount; i++)
-    if (DriverEntryRequired[i]) DriverEntryTable.slot[i] = DriverUnboundTable.slot[i];
+    if (DriverEntryRequired[i]) DriverState.DriverEntryTable.slot[i] = DriverUnboundTable.slot[i];
   // The next binding looks its extension entries up again, with a temporary context of its own.
-  DriverExtensions = DriverExtensionState();
+  DriverState.DriverExtensions = DriverExtensionState();
 }
 
 // The first control's load: exactly the calls of a lone control.
 HMODULE LoadFirst(const char* name) {
-  DriverHandle = LoadLibraryA(name);
-  if (!DriverHandle) return nullptr;
-  DriverIs3dfx = NameIs3dfx(name);
-  if (BindEntries(DriverHandle)) {
-    DriverUseCount = 1;
-    return DriverHandle;
+  DriverState.DriverHandle = LoadLibraryA(name);
+  if (!DriverState.DriverHandle) {
+    DriverState.DriverLoadError = GetLastError();
+    return nullptr;
+  }
+  DriverState.DriverIs3dfx = NameIs3dfx(name) ? 1 : 0;
+  if (BindEntries(DriverState.DriverHandle)) {
+    DriverState.DriverUseCount = 1;
+    return DriverState.DriverHandle;
   }
   UnbindEntries();
-  FreeLibrary(DriverHandle);
-  DriverHandle = nullptr;
+  FreeLibrary(DriverState.DriverHandle);
+  DriverState.DriverHandle = nullptr;
   return nullptr;
 }
 
@@ -112,28 +115,34 @@ HMODULE LoadFirst(const char* name) {
 // same kind joins; anything else is refused and its module reference given back.
 HMODULE LoadAnother(const char* name) {
   HMODULE module = LoadLibraryA(name);
-  if (!module) return nullptr;
-  bool same = module == DriverHandle && NameIs3dfx(name) == DriverIs3dfx;
+  if (!module) {
+    DriverState.DriverLoadError = GetLastError();
+    return nullptr;
+  }
+  bool same =
+      module == DriverState.DriverHandle && NameIs3dfx(name) == (DriverState.DriverIs3dfx != 0);
   FreeLibrary(module);  // the binding keeps its own reference; this one is not needed
   if (!same) return nullptr;
-  DriverUseCount++;
-  return DriverHandle;
+  DriverState.DriverUseCount++;
+  return DriverState.DriverHandle;
 }
 
 }  // namespace
 
 HMODULE LoadDriver(const char* name) {
   if (!name) name = "";
-  return DriverHandle ? LoadAnother(name) : LoadFirst(name);
+  DriverState.DriverLoadError = 0;
+  DriverState.DriverMissingEntry = -1;
+  return DriverState.DriverHandle ? LoadAnother(name) : LoadFirst(name);
 }
 
 void UnloadDriver() {
-  if (!DriverHandle) return;
-  if (--DriverUseCount > 0) return;
-  DriverUseCount = 0;
+  if (!DriverState.DriverHandle) return;
+  if (--DriverState.DriverUseCount > 0) return;
+  DriverState.DriverUseCount = 0;
   UnbindEntries();
-  FreeLibrary(DriverHandle);
-  DriverHandle = nullptr;
+  FreeLibrary(DriverState.DriverHandle);
+  DriverState.DriverHandle = nullptr;
 }
 
-bool IsDriver3dfx() { return DriverIs3dfx != 0; }
+bool IsDriver3dfx() { return DriverState.DriverIs3dfx != 0; }

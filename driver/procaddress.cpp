@@ -19,12 +19,16 @@ bool IsFailureAnswer(PROC answer) {
   return false;
 }
 
+// Names below this address are no names: GetProcAddress would take such a value (a small
+// integer passed by mistake) as an ordinal and answer with an unrelated entry.
+const uintptr_t LowestName = 0x10000;
+
 PROC LookUp(const char* name) {
-  if (!DriverHandle || !name) return nullptr;
-  if (FARPROC own = GetProcAddress(DriverHandle, name)) return own;
+  if (!DriverState.DriverHandle || reinterpret_cast<uintptr_t>(name) < LowestName) return nullptr;
+  if (FARPROC own = GetProcAddress(DriverState.DriverHandle, name)) return own;
   // Extension entries are known only to the driver's own look-up (with a context current).
   auto lookup = reinterpret_cast<PROC(WINAPI*)(LPCSTR)>(
-      reinterpret_cast<void*>(GetProcAddress(DriverHandle, "wglGetProcAddress")));
+      reinterpret_cast<void*>(GetProcAddress(DriverState.DriverHandle, "wglGetProcAddress")));
   PROC answer = lookup ? lookup(name) : nullptr;
   return IsFailureAnswer(answer) ? nullptr : answer;
 }
@@ -43,14 +47,14 @@ const NamePair WglExtensionNames[DriverWglExtensionCount] = {DVK_WGL_EXTENSIONS(
 }  // namespace
 
 FARPROC DriverExtensionEntry(DriverExtension which) {
-  if (!DriverHandle) return nullptr;
-  if (!DriverExtensions.LookedUp[which]) {
+  if (!DriverState.DriverHandle) return nullptr;
+  if (!DriverState.DriverExtensions.LookedUp[which]) {
     PROC entry = LookUp(ExtensionNames[which].Name);
     if (!entry && ExtensionNames[which].OtherName) entry = LookUp(ExtensionNames[which].OtherName);
-    DriverExtensions.Entry[which] = reinterpret_cast<FARPROC>(entry);
-    DriverExtensions.LookedUp[which] = true;
+    DriverState.DriverExtensions.Entry[which] = reinterpret_cast<FARPROC>(entry);
+    DriverState.DriverExtensions.LookedUp[which] = true;
   }
-  return DriverExtensions.Entry[which];
+  return DriverState.DriverExtensions.Entry[which];
 }
 
 namespace {
@@ -70,15 +74,15 @@ bool Names(const char* list, const char* name) {
 
 void RecordWglExtensions(const char* list) {
   for (int i = 0; i < DriverWglExtensionCount; ++i)
-    DriverExtensions.Offers[i] =
+    DriverState.DriverExtensions.Offers[i] =
         Names(list, WglExtensionNames[i].Name) || Names(list, WglExtensionNames[i].OtherName);
 }
 
 void RecordProbe(DriverProbe outcome) {
-  DriverExtensions.Probe = outcome;
+  DriverState.DriverExtensions.Probe = outcome;
   if (outcome != ProbeFailed) return;
-  DriverExtensions.LookedUp[DriverExtension_ChoosePixelFormatARB] = true;
-  DriverExtensions.LookedUp[DriverExtension_CreateContextAttribsARB] = true;
+  DriverState.DriverExtensions.LookedUp[DriverExtension_ChoosePixelFormatARB] = true;
+  DriverState.DriverExtensions.LookedUp[DriverExtension_CreateContextAttribsARB] = true;
 }
 
 PROC WINAPI dvkGetProcAddress(const char* name) { return LookUp(name); }

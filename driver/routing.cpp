@@ -7,18 +7,21 @@
 namespace {
 
 // Whether GDI32 is asked before the driver: always, except a swap for a 3dfx driver.
-inline bool AskGdi32First(int index) { return index != DriverIndex_SwapBuffers || !DriverIs3dfx; }
+inline bool AskGdi32First(int index) {
+  return index != DriverIndex_SwapBuffers || !DriverState.DriverIs3dfx;
+}
 
 }  // namespace
 
 // ::name is GDI32's SwapBuffers, ChoosePixelFormat, DescribePixelFormat or SetPixelFormat.
-#define DVK_ROUTER_OPT(result, name, params, args)                                            \
-  result WINAPI dvk##name params {                                                            \
-    if (AskGdi32First(DriverIndex_##name)) {                                                  \
-      if (result answer = ::name args) return answer;                                         \
-    }                                                                                         \
-    if (DriverHandle && DriverEntryTable.entry.name) return DriverEntryTable.entry.name args; \
-    return 0;                                                                                 \
+#define DVK_ROUTER_OPT(result, name, params, args)                               \
+  result WINAPI dvk##name params {                                               \
+    if (AskGdi32First(DriverIndex_##name)) {                                     \
+      if (result answer = ::name args) return answer;                            \
+    }                                                                            \
+    if (DriverState.DriverHandle && DriverState.DriverEntryTable.entry.name) \
+      return DriverState.DriverEntryTable.entry.name args;                     \
+    return 0;                                                                    \
   }
 #define DVK_ROUTER_REQ(result, name, params, args)
 #define DVK_ROUTER(kind, result, prefix, name, params, args) \

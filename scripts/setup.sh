@@ -13,6 +13,7 @@ packages=(
   libglm-dev  # glm, a peer of the viewing functions in viewmath_bench (header-only)
   gcc-mingw-w64-x86-64-win32
   libxi6:i386 libxi6  # Wine confines the cursor (ClipCursor) only through XInput2
+  libxcomposite1:i386  # Wine renders GL child windows through XComposite, as on users' desktops
   python3-glad  # glad 2, which generates examples/modern's OpenGL loader at build time
   pkgconf  # the consumer test builds the example once through the installed drevik.pc
 )

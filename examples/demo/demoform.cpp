@@ -59,9 +59,29 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   FRateTimer->SetEnabled(false);
   FRateTimer->SetOnTimer(Bind<&TDemoForm::MeasureRate>(this));
 
+  // The driver list (a look at every DLL on the search path) waits for the first idle moment,
+  // after the first frame: the form shows at once and the chooser fills in then.
+  FDrivers = new TGLICDList(this);
+  FIdleBefore = Application->OnIdle();
+  Application->SetOnIdle(Bind<&TDemoForm::FirstIdle>(this));
+  UpdateStatus();
+}
+
+TDemoForm::~TDemoForm() {
+  if (!FListed) Application->SetOnIdle(FIdleBefore);
+  // The windows go while the form is whole: the control's OnGLDestroy, fired as its window
+  // goes, writes to this form's fields.
+  DestroyHandle();
+}
+
+void TDemoForm::FirstIdle(TObject*, bool&) { ListDrivers(); }
+
+void TDemoForm::ListDrivers() {
+  if (FListed) return;
+  FListed = true;
+  Application->SetOnIdle(FIdleBefore);
   // The chooser lists the drivers among the DLLs TGLICDList finds, by their display texts, the
   // system's opengl32.dll first, and starts at the entry of the control's driver.
-  FDrivers = new TGLICDList(this);
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, MAX_PATH);
   const AnsiString systemGL = AnsiString(system) + "\\opengl32.dll";
@@ -79,7 +99,6 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
                                               ExtractFileName(FGL->GLICD())))
       FChooser->SetItemIndex(FChooser->Items()->Count() - 1);
   }
-  UpdateStatus();
 }
 
 void TDemoForm::MakeGLControl() {
@@ -88,6 +107,7 @@ void TDemoForm::MakeGLControl() {
   FGL = new TDrevik(this);
   FGL->SetColor(ClearColour);
   FGL->SetAlign(alClient);
+  FGL->SetTabStop(true);  // a click gives it the focus, so keys reach it
   FGL->SetOnGLInit(Bind<&TDemoForm::GLInit>(this));
   FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
   FGL->SetOnGLDestroy(Bind<&TDemoForm::GLDestroy>(this));

@@ -10,7 +10,13 @@
 class TDemoForm : public TForm {
   VCL_CLASS(TDemoForm, TForm)
   // Echo: also print what the status line shows (renderer, errors, picks) on stdout.
+  // The driver chooser fills in on the application's first idle moment (ListDrivers).
   TDemoForm(TComponent* AOwner, bool Echo);
+  ~TDemoForm() override;
+
+  // Fills the driver chooser from the drivers TGLICDList finds, once; a scripted run, whose
+  // message loop never idles, calls it after the first frame.
+  void ListDrivers();
 
   // Interactive use: the scene turns on a timer, and the status line shows the frame rate.
   void StartAnimation();
@@ -44,6 +50,7 @@ class TDemoForm : public TForm {
   void GLMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DriverChosen(TObject* Sender);
   void Step(TObject* Sender);
+  void FirstIdle(TObject* Sender, bool& Done);
   void MeasureRate(TObject* Sender);
 
   bool FEcho;
@@ -56,6 +63,8 @@ class TDemoForm : public TForm {
   TTimer* FAnimation;
   TTimer* FRateTimer;
   std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
+  bool FListed = false;              // the chooser is filled
+  TIdleEvent FIdleBefore;            // the application's OnIdle, given back once filled
   Scene FScene;
 
   int FFrame = 0;    // the frame number decides the turn

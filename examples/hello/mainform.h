@@ -14,6 +14,7 @@ class TMainForm : public TForm {
     gl->SetParent(this);
     gl->SetAlign(alClient);
     gl->SetColor(clBlack);  // cleared to black before every paint
+    gl->SetTabStop(true);   // a click gives it the focus, so keys reach it
     gl->SetOnGLInit(Bind<&TMainForm::Reshape>(this));
     gl->SetOnResize(Bind<&TMainForm::Reshape>(this));
     gl->SetOnGLPaint(Bind<&TMainForm::Paint>(this));

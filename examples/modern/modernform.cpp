@@ -58,6 +58,7 @@ TModernForm::TModernForm(TComponent* AOwner) : TForm(AOwner) {
   FGL = new TDrevik(this);
   FGL->SetParent(this);
   FGL->SetAlign(alClient);
+  FGL->SetTabStop(true);   // a click gives it the focus, so keys reach it
   FGL->SetColor(clBlack);  // colour and depth cleared before every paint
   FGL->SetGLMajorVersion(3);
   FGL->SetGLMinorVersion(3);
@@ -109,7 +110,7 @@ void TModernForm::Init(TObject* Sender) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  // The shader's linear colours are stored sRGB-encoded (0.5 as 188 of 255).
+  // The shader's linear colours are stored sRGB-encoded (0.5 as 187 or 188 of 255, by rounding).
   glEnable(GL_FRAMEBUFFER_SRGB);
   glEnable(GL_STENCIL_TEST);
   glStencilMask(0xFF);

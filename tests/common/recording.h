@@ -46,6 +46,8 @@ constexpr const char* kExtensions = "recgl_ext.dll";
 constexpr const char* kRobust = "recgl_robust.dll";
 constexpr const char* k3dfxFile = "3Dfxvgl.dll";     // copy of recgl.dll
 constexpr const char* k3dfxDir = "3DFX\\recgl.dll";  // copy of recgl.dll
+// recgl_noswap.dll, which lacks "wglSwapBuffers", under a 3dfx name (the directory part counts).
+constexpr const char* k3dfxNoSwap = "3DFX\\..\\recgl_noswap.dll";
 
 // Whether a module of that name is loaded in this process.
 inline bool IsLoaded(const char* name) { return GetModuleHandleA(name) != nullptr; }

@@ -19,6 +19,15 @@ function(run)
     message(FATAL_ERROR "failed (${rc}): ${line}")
   endif()
 endfunction()
+# A built program under Wine, stopped when it has not ended within two minutes. Its output goes
+# straight to the test's own, not through a pipe that a process it leaves running could hold.
+function(run_program program)
+  set(limit 120)
+  execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE rc TIMEOUT ${limit})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}; the limit is ${limit} s): ${program}")
+  endif()
+endfunction()
 
 # What a build is for, from its cache: <var>_TOOLCHAIN (the toolchain file's name, empty for a
 # native build), <var>_CXX, <var>_TARGET (the compiler's target) and <var>_SHIPPED (the DLLs a
@@ -100,7 +109,7 @@ foreach(b ${builds})
       "-DCMAKE_CXX_FLAGS=${flag_text}")
   run(${CMAKE_COMMAND} --build ${WORK}/installed-${tag})
   expect_beside(${WORK}/installed-${tag} "${${b}_SHIPPED}")
-  run(${EMULATOR} ${WORK}/installed-${tag}/hello_check.exe)
+  run_program(${WORK}/installed-${tag}/hello_check.exe)
 
   message(STATUS "pkg-config, ${tag}")
   find_program(PKG_CONFIG NAMES pkg-config pkgconf)
@@ -121,7 +130,7 @@ foreach(b ${builds})
   foreach(dll ${${b}_SHIPPED})
     file(COPY ${prefix}/${tag}/bin/${dll} DESTINATION ${out})
   endforeach()
-  run(${EMULATOR} ${out}/hello_check.exe)
+  run_program(${out}/hello_check.exe)
 endforeach()
 
 message(STATUS "add_subdirectory, ${own_TARGET}")
@@ -129,7 +138,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK}/subdirectory -DCMAKE_TOOLCHAIN_FILE
     -DCMAKE_BUILD_TYPE=Release -DDREVIK_SOURCE_DIR=${TOP})
 run(${CMAKE_COMMAND} --build ${WORK}/subdirectory --parallel 8)
 expect_beside(${WORK}/subdirectory "${own_SHIPPED}")
-run(${EMULATOR} ${WORK}/subdirectory/hello_check.exe)
+run_program(${WORK}/subdirectory/hello_check.exe)
 
 # A consumer whose compiler matches no installed architecture: one message, naming the toolchain
 # file of each installed architecture, in place of CMake's text about the version files.

@@ -95,6 +95,116 @@ TEST_F(ControlTest, OnGLDestroyFiresOnceEvenWhenItsHandlerDeletesTheContext) {
   EXPECT_TRUE(control->IsOn());
 }
 
+std::string Text(const AnsiString& Value) { return Value.StdString(); }
+std::string Text(TGLFlags Value) {
+  std::string bits;
+  for (int flag = TGLFlags::Low; flag <= TGLFlags::High; flag++)
+    bits += Value.Contains(TGLFlag(flag)) ? '1' : '0';
+  return bits;
+}
+template <typename T>
+std::string Text(T Value) {
+  return std::to_string(int(Value));
+}
+
+// Every setter that gives the context back does so before it stores the new value: OnGLDestroy
+// sees the value the context was made with, and the control holds the new one afterwards.
+TEST_F(ControlTest, OnGLDestroyOfASetterSeesTheValueTheContextWasMadeWith) {
+  struct Case {
+    const char* Property;
+    std::function<void(TDrevik*)> Set;
+    std::function<std::string(const TDrevik*)> Get;
+  };
+  // clang-format off
+#define CASE(Property, Setter, Value) \
+  {#Property, [](TDrevik* c) { c->Setter(Value); }, \
+   [](const TDrevik* c) { return Text(c->Property()); }}
+  // clang-format on
+  const Case cases[] = {
+      CASE(GLICD, SetGLICD, "other.dll"),
+      CASE(ScreenSize3dfx, SetScreenSize, ss640x480),
+      CASE(GLColorBits, SetGLColorBits, 16),
+      CASE(GLDepthBits, SetGLDepthBits, 16),
+      CASE(GLFlags, SetGLFlags, TGLFlags() << f_DOUBLEBUFFER),
+      CASE(GLPixelType, SetGLPixelType, pt_TYPE_RGBA),
+      CASE(GLSamples, SetGLSamples, 4),
+      CASE(GLMajorVersion, SetGLMajorVersion, 3),
+      CASE(GLMinorVersion, SetGLMinorVersion, 3),
+      CASE(GLProfile, SetGLProfile, glpCore),
+      CASE(GLDebug, SetGLDebug, true),
+      CASE(GLAlphaBits, SetGLAlphaBits, 8),
+      CASE(GLStencilBits, SetGLStencilBits, 8),
+      CASE(GLAccumBits, SetGLAccumBits, 16),
+      CASE(GLsRGB, SetGLsRGB, true),
+      CASE(GLForwardCompatible, SetGLForwardCompatible, true),
+      CASE(GLRobust, SetGLRobust, true),
+  };
+#undef CASE
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Property);
+    TProbeDrevik* control = NewControl();
+    Paint(control);
+    ASSERT_TRUE(control->IsOn());
+    std::string before = c.Get(control), seen;
+    onDestroy = [&](TDrevik* d) { seen = c.Get(d); };
+    c.Set(control);
+    EXPECT_EQ(seen, before);
+    EXPECT_NE(c.Get(control), before);
+    EXPECT_FALSE(control->IsOn());
+    onDestroy = nullptr;
+    delete control;
+    Take();
+  }
+}
+
+// The last report's kind, id and detail, as OnGLError's handler sees them and as they stay
+// afterwards: a file that cannot be loaded gives the system's text, a DLL that is not a driver
+// (the framework's own) names the first required entry it lacks, other reports have no detail.
+TEST_F(ControlTest, LastReportTellsKindIdAndDetailDuringAndAfterOnGLError) {
+  struct Case {
+    const char* Name;
+    const char* Driver;
+    TGLReportKind Kind;
+    TGLReportId Id;
+    const char* Detail;  // null: the system's text, whatever it says, but some
+  };
+  const Case cases[] = {
+      {"MissingFile", "nosuchdriver.dll", grFailure, griLoadFailed, nullptr},
+      {"NotADriver", "vcl35.dll", grFailure, griLoadFailed, "no required entry glAlphaFunc"},
+      {"MissingEntry", rec::kNoVertex2i, grFailure, griLoadFailed, "no required entry glVertex2i"},
+      {"Notice", rec::kFull, grNotice, griSwapIntervalMissing, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProbeDrevik* control = NewControl("dc", c.Driver);
+    EXPECT_EQ(control->LastReportKind(), grNone);
+    EXPECT_EQ(control->LastReportId(), griNone);
+    EXPECT_EQ(control->LastReportDetail(), "");
+    control->SetSwapInterval(2);
+    TGLReportKind kind = grNone;
+    TGLReportId id = griNone;
+    std::string detail;
+    onError = [&](TDrevik* d, const AnsiString&) {
+      kind = d->LastReportKind();
+      id = d->LastReportId();
+      detail = d->LastReportDetail().StdString();
+    };
+    Paint(control);
+    EXPECT_EQ(kind, c.Kind);
+    EXPECT_EQ(id, c.Id);
+    if (c.Detail)
+      EXPECT_EQ(detail, c.Detail);
+    else
+      EXPECT_TRUE(!detail.empty() && detail.find("entry") == std::string::npos) << detail;
+    EXPECT_EQ(control->LastReportKind(), c.Kind);
+    EXPECT_EQ(control->LastReportId(), c.Id);
+    EXPECT_EQ(control->LastReportDetail().StdString(), detail);
+    onError = nullptr;
+    delete control;
+    Take();
+  }
+}
+
 // Each case changes the constructor's properties once; the descriptor goes to the driver for a
 // colour-index control (GDI32 offers no such format) and is built the same way for RGBA.
 struct DescriptorCase {

@@ -3,6 +3,7 @@
 // whichever control painted first, ReadFrame against glReadPixels, the alpha, stencil and
 // accumulation bits of the format, the sRGB encoding of the back buffer, the context flags, and
 // MakeCurrent with two controls.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -365,6 +366,53 @@ TEST_F(RealFeatures, AlphaAndStencilBitsAreInTheWindowsFormat) {
   }
 }
 
+// A size beyond every format of the driver keeps the 4 samples: the format has what the plain
+// path gives for the same size (Wine's largest, 8), and the notice names the size lowered.
+TEST_F(RealFeatures, ASizeBeyondTheDriversKeepsTheSamples) {
+  using GetAttributesFn = BOOL(WINAPI*)(HDC, int, int, UINT, const int*, int*);
+  const int kSamplesArb = 0x2042, kAlphaBitsArb = 0x201B, kStencilBitsArb = 0x2023;
+  const struct {
+    short alpha, stencil;
+    const char* notice;
+  } cases[] = {
+      {16, 0,
+       "GLAlphaBits 16: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+      {0, 255,
+       "GLStencilBits 255: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+      {32767, 0,
+       "GLAlphaBits 32767: more than the driver offers; 8, as in its plain choice of format, are "
+       "used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notice);
+    // Samples, alpha bits and stencil bits of the window's format, for 0 and 4 samples.
+    int format[2][3] = {};
+    for (int i = 0; i < 2; ++i) {
+      TDrevik* d = NewReal(10, [&](TDrevik* control) {
+        auto get = reinterpret_cast<GetAttributesFn>(
+            reinterpret_cast<void*>(dvkGetProcAddress("wglGetPixelFormatAttribivARB")));
+        const int asked[] = {kSamplesArb, kAlphaBitsArb, kStencilBitsArb};
+        HDC dc = control->GetGLCanvasHandle();
+        if (get) get(dc, GetPixelFormat(dc), 0, 3, asked, format[i]);
+      });
+      d->SetGLAlphaBits(c.alpha);
+      d->SetGLStencilBits(c.stencil);
+      d->SetGLSamples(i ? 4 : 0);
+      Paint(d);
+      ASSERT_TRUE(d->IsOn()) << (errors.empty() ? "" : errors[0]);
+      delete d;
+    }
+    EXPECT_EQ(format[1][0], 4);
+    EXPECT_EQ(format[1][1], format[0][1]);
+    EXPECT_EQ(format[1][2], format[0][2]);
+    EXPECT_EQ(std::max(format[1][1], format[1][2]), 8);
+    EXPECT_EQ(errors, (std::vector<std::string>{c.notice}));
+    errors.clear();
+  }
+}
+
 // With GLsRGB the window's format is sRGB-capable, and with GL_FRAMEBUFFER_SRGB enabled a clear
 // to linear 0.5 is stored encoded: 1.055 * 0.5^(1/2.4) - 0.055 = 0.7354, 188 of 255. (Wine's plain
 // choice is often sRGB-capable too, so the property's own effect is the choice through
@@ -453,4 +501,200 @@ TEST_F(RealFeatures, MakeCurrentWithTwoControlsMakesATextureInTheOneAskedFor) {
   EXPECT_TRUE(isTexture(texture));
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
+
+// The application made no context, or another one, current with dvkMakeCurrent: MakeCurrent
+// makes the control's own current again, and ReadFrame reads the control's frame.
+TEST_F(RealFeatures, MakeCurrentAndReadFrameFollowWhatTheDriverHasCurrent) {
+  using GetCurrentContextFn = HGLRC(WINAPI*)();
+  TDrevik* a = NewReal(10);
+  a->SetColor(clRed);
+  TDrevik* b = NewReal(80);
+  ASSERT_TRUE(b->MakeCurrent());
+  auto current = reinterpret_cast<GetCurrentContextFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("opengl32.dll"), "wglGetCurrentContext")));
+  ASSERT_TRUE(current);
+  HGLRC rcB = current();
+  ASSERT_TRUE(a->MakeCurrent());
+  HGLRC rcA = current();
+  ASSERT_TRUE(rcA && rcB && rcA != rcB);
+  const struct {
+    const char* what;
+    HDC dc;
+    HGLRC rc;
+  } cases[] = {
+      {"none current", nullptr, nullptr},
+      {"another context current", b->GetGLCanvasHandle(), rcB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dvkMakeCurrent(c.dc, c.rc);
+    EXPECT_TRUE(a->MakeCurrent());
+    EXPECT_EQ(current(), rcA);
+    dvkMakeCurrent(c.dc, c.rc);
+    std::vector<unsigned char> frame = Frame(a);
+    EXPECT_NEAR(frame[0], 255, 1);  // red: 255 / 256 of full
+    EXPECT_NEAR(frame[frame.size() - 4], 255, 1);
+    EXPECT_EQ(current(), rcA);
+  }
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
 }  // namespace
+
+// Whatever framebuffer, GL_PACK_INVERT_MESA or pixel-transfer state the application left set,
+// ReadFrame writes the frame drawn to the window, inside the caller's buffer, gives the
+// application its state back and leaves the GL error as the application had it.
+TEST_F(RealFeatures, ReadFrameReadsTheWindowsFrameWhateverFramebufferAndTransferStateIsLeft) {
+  using GenFn = void(WINAPI*)(GLsizei, GLuint*);
+  using BindFn = void(WINAPI*)(GLenum, GLuint);
+  using StorageFn = void(WINAPI*)(GLenum, GLenum, GLsizei, GLsizei);
+  using AttachFn = void(WINAPI*)(GLenum, GLenum, GLenum, GLuint);
+  using PixelTransferfFn = void(WINAPI*)(GLenum, GLfloat);
+  using PixelMapfvFn = void(WINAPI*)(GLenum, GLsizei, const GLfloat*);
+  auto entry = [](const char* name) { return reinterpret_cast<void*>(dvkGetProcAddress(name)); };
+  const GLenum kFramebuffer = 0x8D40, kRenderbuffer = 0x8D41, kRgba8 = 0x8058,
+               kColorAttachment0 = 0x8CE0, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9,
+               kReadBinding = 0x8CAA, kDrawBinding = 0x8CA6, kPackInvert = 0x8758,
+               kMapColor = 0x0D10, kRedScale = 0x0D14, kMapRToR = 0x0C76, kInvalidEnum = 0x0500;
+  GLuint fbo = 0;
+  auto bindFramebuffer = [&](GLenum target, GLuint name) {
+    reinterpret_cast<BindFn>(entry("glBindFramebuffer"))(target, name);
+  };
+  auto transfer = [&](GLenum name, GLfloat value) {
+    reinterpret_cast<PixelTransferfFn>(entry("glPixelTransferf"))(name, value);
+  };
+  auto integer = [](GLenum name) {
+    GLint value = -1;
+    dvkGetIntegerv(name, &value);
+    return value;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> leave;  // at the end of OnGLPaint
+    std::function<bool()> left;   // the application's state is still set afterwards
+    std::function<void()> reset;  // back to the defaults, without ReadFrame's help
+    GLenum pendingError;
+  } cases[] = {
+      {"a framebuffer object bound for reading", [&] { bindFramebuffer(kReadFramebuffer, fbo); },
+       [&] { return integer(kReadBinding) == GLint(fbo) && integer(kDrawBinding) == 0; },
+       [&] { bindFramebuffer(kFramebuffer, 0); }, 0},
+      {"a framebuffer object bound for drawing", [&] { bindFramebuffer(kDrawFramebuffer, fbo); },
+       [&] { return integer(kDrawBinding) == GLint(fbo) && integer(kReadBinding) == 0; },
+       [&] { bindFramebuffer(kFramebuffer, 0); }, 0},
+      {"a framebuffer object bound for both", [&] { bindFramebuffer(kFramebuffer, fbo); },
+       [&] { return integer(kDrawBinding) == GLint(fbo) && integer(kReadBinding) == GLint(fbo); },
+       [&] { bindFramebuffer(kFramebuffer, 0); }, 0},
+      {"GL_PACK_INVERT_MESA 1", [&] { dvkPixelStorei(kPackInvert, 1); },
+       [&] { return integer(kPackInvert) == 1; }, [&] { dvkPixelStorei(kPackInvert, 0); }, 0},
+      {"GL_RED_SCALE 0", [&] { transfer(kRedScale, 0); },
+       [&] {
+         GLfloat v = -1;
+         dvkGetFloatv(kRedScale, &v);
+         return v == 0;
+       },
+       [&] { transfer(kRedScale, 1); }, 0},
+      {"GL_MAP_COLOR with a map",
+       [&] {
+         const GLfloat zero = 0;
+         reinterpret_cast<PixelMapfvFn>(entry("glPixelMapfv"))(kMapRToR, 1, &zero);
+         transfer(kMapColor, 1);
+       },
+       [&] { return integer(kMapColor) == 1; }, [&] { transfer(kMapColor, 0); }, 0},
+      {"a GL error pending", [&] { dvkEnable(0xFFFF); }, [] { return true; }, [] {},
+       kInvalidEnum},
+  };
+  const size_t size = 64 * 64 * 4, guard = 4096;
+  bool blank = false;
+  const auto* state = &cases[0];
+  bool leaveState = false;
+  TDrevik* d = NewReal(10, [&](TDrevik* c) {
+    if (blank) return;  // a black frame, swapped to the front by the paint
+    WhiteTriangle(c);
+    if (leaveState) state->leave();
+  });
+  Paint(d);
+  std::vector<unsigned char> expected = Frame(d);
+  // A framebuffer object of the control's size holding green, unlike any frame drawn.
+  ASSERT_TRUE(d->MakeCurrent());
+  ASSERT_TRUE(entry("glGenFramebuffers") && entry("glFramebufferRenderbuffer"));
+  GLuint renderbuffer = 0;
+  reinterpret_cast<GenFn>(entry("glGenRenderbuffers"))(1, &renderbuffer);
+  reinterpret_cast<BindFn>(entry("glBindRenderbuffer"))(kRenderbuffer, renderbuffer);
+  reinterpret_cast<StorageFn>(entry("glRenderbufferStorage"))(kRenderbuffer, kRgba8, 64, 64);
+  reinterpret_cast<GenFn>(entry("glGenFramebuffers"))(1, &fbo);
+  bindFramebuffer(kFramebuffer, fbo);
+  reinterpret_cast<AttachFn>(entry("glFramebufferRenderbuffer"))(kFramebuffer, kColorAttachment0,
+                                                                 kRenderbuffer, renderbuffer);
+  GLfloat clearColor[4] = {};
+  dvkGetFloatv(0x0C22, clearColor);  // GL_COLOR_CLEAR_VALUE, the control's colour
+  dvkClearColor(0, 1, 0, 1);
+  dvkClear(0x4000);
+  dvkClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+  bindFramebuffer(kFramebuffer, 0);
+  ASSERT_EQ(dvkGetError(), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state = &c;
+    blank = true;
+    Paint(d);
+    blank = false;
+    leaveState = true;
+    std::vector<unsigned char> buffer(size + guard, 0xEE);
+    EXPECT_EQ(d->ReadFrame(buffer.data(), int(size)), int(size));
+    leaveState = false;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+    EXPECT_EQ(std::count(buffer.begin() + size, buffer.end(), 0xEE), ptrdiff_t(guard));
+    EXPECT_EQ(dvkGetError(), c.pendingError);
+    EXPECT_EQ(dvkGetError(), 0u);
+    EXPECT_TRUE(c.left());
+    c.reset();
+  }
+  EXPECT_EQ(dvkGetError(), 0u);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// Straight after a resize, before any message is processed, ReadFrame returns a frame of the new
+// client size with every pixel drawn: grown once, grown twice, aligned to a parent's client area
+// and shrunk. The control is cleared red and draws nothing else.
+TEST_F(RealFeatures, ReadFrameStraightAfterAResizeDrawsEveryPixel) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> resize;
+  } cases[] = {
+      {"grown once", [](TDrevik* c) { c->SetBounds(10, 10, 152, 77); }},
+      {"grown twice",
+       [](TDrevik* c) {
+         c->SetBounds(10, 10, 152, 77);
+         c->SetBounds(10, 10, 260, 180);
+       }},
+      {"aligned to the parent's client area", [](TDrevik* c) { c->SetAlign(alClient); }},
+      {"shrunk", [](TDrevik* c) { c->SetBounds(10, 10, 60, 30); }},
+      {"grown, drawn on in OnResize",
+       [](TDrevik* c) {
+         c->SetOnResize(TNotifyEvent(nullptr, [](void*, TObject*) { dvkClear(0x4000); }));
+         c->SetBounds(10, 10, 152, 77);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* parent = new TWinControl(form);
+    parent->SetBounds(0, 0, 400, 300);
+    parent->SetParent(form);
+    auto* d = new TDrevik(parent);
+    d->SetColor(clRed);
+    d->SetBounds(10, 10, 101, 51);
+    d->SetParent(parent);
+    Paint(d);
+    ASSERT_TRUE(d->GetIsOn());
+    Application->ProcessMessages();
+    c.resize(d);
+    int w = d->ClientWidth(), h = d->ClientHeight();
+    std::vector<unsigned char> rgba(size_t(4) * w * h);
+    ASSERT_EQ(d->ReadFrame(rgba.data(), int(rgba.size())), int(rgba.size()));
+    int wrong = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      wrong += rgba[i] < 254 || rgba[i + 1] > 1 || rgba[i + 2] > 1;
+    EXPECT_EQ(wrong, 0) << "of " << w * h << " pixels at " << w << " x " << h;
+    delete parent;
+  }
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}

@@ -5,6 +5,7 @@
 // temporary window or context behind.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "control_fixture.h"
@@ -443,6 +444,32 @@ TEST_F(Features, ReadFrameRendersWithoutSwappingAndReturnsTopRowFirst) {
   EXPECT_EQ(buffer[99 * 400 + 1], 0);
 }
 
+// After a resize, and only then, the read first swaps, so that the driver takes the window's new
+// size before the frame is drawn; the rest of the read is as without a resize.
+TEST_F(Features, ReadFrameAfterAResizeSwapsOnceBeforeItDraws) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions, clRed);
+  Paint(d);
+  d->SetBounds(d->Left(), d->Top(), 120, 90);
+  Take();
+  std::vector<unsigned char> buffer(120 * 90 * 4);
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  std::vector<std::string> resized = Take();
+  ASSERT_EQ(resized.size(), 11u) << ::testing::PrintToString(resized);
+  EXPECT_EQ(resized[0], "wglSwapBuffers(dc)");
+  EXPECT_EQ(resized[1], "glClear(16640)");
+  EXPECT_EQ(resized[10].rfind("glReadPixels(0,0,120,90,6408,5121,", 0), 0u);
+  // The next read, and the paint after a resize, swap no more than before.
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  std::vector<std::string> again = Take();
+  EXPECT_EQ(std::vector<std::string>(resized.begin() + 1, resized.end()), again);
+  d->SetBounds(d->Left(), d->Top(), 100, 100);
+  Paint(d);
+  Take();
+  buffer.resize(100 * 100 * 4);
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  EXPECT_EQ(Take().size(), 10u);
+}
+
 TEST_F(Features, ReadFrameFromTheOnGLPaintItRunsReturnsZeroAndWritesNothing) {
   TProbeDrevik* d = NewControl("dc", rec::kExtensions);
   Paint(d);
@@ -604,6 +631,86 @@ TEST_F(Features, AlphaStencilAndAccumulationBitsReachTheDescriptorAndTheAttribut
   }
 }
 
+// The notice of a size lowered to the plain format's.
+std::string Lowered(const char* Property, int Asked, int Used) {
+  return std::string(Property) + " " + std::to_string(Asked) + ": more than the driver offers; " +
+         std::to_string(Used) + ", as in its plain choice of format, are used";
+}
+
+// A size beyond every format of the driver (its plain choice, described here with 8 alpha and 8
+// stencil bits, is the largest it has) keeps the samples or sRGB: where no count has the size
+// asked for, the search goes again with that size lowered to the plain format's, and says so.
+// The driver here has formats of at most 4 samples, 8 alpha and 8 stencil bits and no
+// accumulation. The control's colour-index format asks for alpha only when it is set; tries are
+// "samples/alpha/stencil".
+TEST_F(Features, ASizeBeyondTheDriversIsLoweredAndTheSamplesKept) {
+  const struct {
+    int samples, alpha, stencil, accum;
+    bool srgb;
+    std::vector<std::string> tried, errors;
+  } cases[] = {
+      {4, 16, 0, 0, false, {"4/16/8", "2/16/8", "4/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
+      {4, 255, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 255, 8)}},
+      // The descriptor and the attributes take the low 8 bits: 255.
+      {4, 32767, 0, 0, false, {"4/255/8", "2/255/8", "4/8/8"}, {Lowered("GLAlphaBits", 32767, 8)}},
+      {4, 0, 16, 0, false, {"4/0/16", "2/0/16", "4/0/8"}, {Lowered("GLStencilBits", 16, 8)}},
+      {4, 0, 32767, 0, false, {"4/0/255", "2/0/255", "4/0/8"},
+       {Lowered("GLStencilBits", 32767, 8)}},
+      // Both lowered, and fewer samples than asked for.
+      {8, 16, 255, 0, false, {"8/16/255", "4/16/255", "2/16/255", "8/8/8", "4/8/8"},
+       {Lowered("GLAlphaBits", 16, 8), Lowered("GLStencilBits", 255, 8),
+        "GLSamples 8: no such pixel format; 4 samples are used"}},
+      // Accumulation, which this driver has none of, lowered to the plain format's 0.
+      {4, 0, 0, 64, false, {"4/0/8", "2/0/8", "4/0/8"}, {Lowered("GLAccumBits", 64, 0)}},
+      // An sRGB-capable format is kept likewise.
+      {0, 16, 0, 0, true, {"0/16/8", "0/8/8"}, {Lowered("GLAlphaBits", 16, 8)}},
+      // Sizes the driver has: one search, no notice.
+      {4, 8, 8, 0, false, {"4/8/8"}, {}},
+      {4, 0, 0, 0, false, {"4/0/8"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.tried));
+    ext.SetResult("wglChoosePixelFormatARB", 4242);
+    std::vector<std::string> tried;
+    onCall = [&](const RecCall& call) {
+      std::string name = call.name;
+      if (name == "wglDescribePixelFormat") {
+        auto* pfd = reinterpret_cast<PIXELFORMATDESCRIPTOR*>(uintptr_t(call.bits[3]));
+        *pfd = PIXELFORMATDESCRIPTOR{};
+        pfd->cColorBits = 32;
+        pfd->cRedBits = pfd->cGreenBits = pfd->cBlueBits = 8;
+        pfd->cAlphaBits = 8;
+        pfd->cDepthBits = 24;
+        pfd->cStencilBits = 8;
+      }
+      if (name != "wglChoosePixelFormatARB") return;
+      std::vector<int> a = Attributes(call, 1);
+      int samples = std::max(Attribute(a, WGL_SAMPLES_ARB), 0),
+          alpha = std::max(Attribute(a, WGL_ALPHA_BITS_ARB), 0),
+          stencil = std::max(Attribute(a, WGL_STENCIL_BITS_ARB), 0),
+          accum = std::max(Attribute(a, WGL_ACCUM_BITS_ARB), 0);
+      tried.push_back(std::to_string(samples) + "/" + std::to_string(alpha) + "/" +
+                      std::to_string(stencil));
+      if (samples > 4 || alpha > 8 || stencil > 8 || accum > 0)
+        *reinterpret_cast<UINT*>(uintptr_t(call.bits[5])) = 0;
+    };
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+    d->SetGLSamples(c.samples);
+    d->SetGLAlphaBits(short(c.alpha));
+    d->SetGLStencilBits(short(c.stencil));
+    d->SetGLAccumBits(short(c.accum));
+    d->SetGLsRGB(c.srgb);
+    Paint(d);
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_TRUE(Has(Take(), "wglSetPixelFormat(dc,4242,pfd)"));
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+    errors.clear();
+    onCall = nullptr;
+  }
+}
+
 // GLsRGB chooses through wglChoosePixelFormatARB where the driver names an sRGB extension; a
 // driver without one gets one notice and the plain format.
 TEST_F(Features, GLsRGBAsksForAnSRGBCapableFormatOrSaysItIsNotThere) {
@@ -760,5 +867,204 @@ TEST_F(Features, MakeCurrentCreatesTheContextWhenNeededAndKeepsTrackAcrossContro
   TProbeDrevik* broken = NewControl("dcC", "no such driver.dll");
   EXPECT_FALSE(broken->MakeCurrent());
   EXPECT_EQ(errors, (std::vector<std::string>{"Error loading library no such driver.dll"}));
+}
+
+// A robust driver for two controls at once: each context keeps its own pending reset, answered
+// when it is current, as a real driver answers glGetGraphicsResetStatus for the calling
+// thread's context. (The recording driver itself has one answer for all contexts.)
+struct ResetsPerContext {
+  explicit ResetsPerContext(rec::Driver& Driver) : driver(Driver) {}
+  rec::Driver& driver;
+  std::map<unsigned long long, GLenum> pending;  // by context handle
+  unsigned long long current = 0;
+  void Seen(const RecCall& call) {
+    std::string name = call.name;
+    if (name == "wglMakeCurrent") current = call.bits[1];
+    if (name == "glGetGraphicsResetStatusARB") pending[current] = 0;
+    if (name == "wglMakeCurrent" || name == "glGetGraphicsResetStatusARB")
+      driver.SetResult("glGetGraphicsResetStatusARB", pending[current]);
+  }
+};
+
+// Whichever context a handler made current, the reset status is asked of the painting
+// control's own: B's reset is found by B's frame, and A's frame goes on.
+TEST_F(Features, TheResetStatusIsAskedOfTheControlsOwnContext) {
+  rec::Driver robust(rec::kRobust);
+  robust.Reset();
+  ResetsPerContext resets(robust);
+  robust.OnCall([&](const RecCall& call) {
+    log.push_back(LogLine(robust, call, pointerNames));
+    resets.Seen(call);
+  });
+  auto robustControl = [&](const char* dc, unsigned long long rc) {
+    TProbeDrevik* c = NewControl(dc, rec::kRobust);
+    c->SetGLMajorVersion(3);
+    c->SetGLMinorVersion(3);
+    c->SetGLRobust(true);
+    robust.SetResult("wglCreateContextAttribsARB", rc);
+    Paint(c);
+    return c;
+  };
+  TProbeDrevik* a = robustControl("dcA", 0xA0A0);
+  TProbeDrevik* b = robustControl("dcB", 0xB0B0);
+  b->SetLeft(120);
+  ASSERT_TRUE(a->IsOn() && b->IsOn());
+  onPaint = [&](TDrevik* sender) {
+    if (sender == a) {
+      EXPECT_TRUE(b->MakeCurrent());
+    }
+  };
+  resets.pending[0xB0B0] = 0x8253;  // GL_GUILTY_CONTEXT_RESET, of B only
+  Paint(a);
+  EXPECT_TRUE(a->IsOn());
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  onPaint = nullptr;
+  Paint(b);
+  EXPECT_FALSE(b->IsOn());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "GLRobust: the context was lost (GL_GUILTY_CONTEXT_RESET); a new one is "
+                        "made at the next paint"}));
+  delete a;
+  delete b;
+}
+
+// A driver that resets every context at its first frame: the message loop goes on (a 20 ms
+// timer fires, the queue runs empty for OnIdle), the control stops after LossesBeforeStop
+// contexts and says so once, and InvalidateGLHandle or a property change makes it try again.
+TEST_F(Features, ADriverThatResetsEveryFrameStopsTheRecreationAndTheLoopGoesOn) {
+  rec::Driver robust(rec::kRobust);
+  robust.Reset();
+  int contexts = 0;
+  robust.OnCall([&](const RecCall& call) {
+    std::string name = call.name;
+    if (name == "wglCreateContextAttribsARB") ++contexts;
+    if (name == "glGetGraphicsResetStatusARB" || name == "wglCreateContextAttribsARB")
+      robust.SetResult("glGetGraphicsResetStatusARB", 0x8254);  // GL_INNOCENT_CONTEXT_RESET
+  });
+  TProbeDrevik* d = NewControl("dc", rec::kRobust);
+  d->SetGLMajorVersion(3);
+  d->SetGLMinorVersion(3);
+  d->SetGLRobust(true);
+  int fired = 0, idle = 0;
+  TTimer timer(nullptr);
+  timer.SetInterval(20);
+  timer.SetOnTimer(TNotifyEvent(&fired, [](void* n, TObject*) { ++*static_cast<int*>(n); }));
+  Application->SetOnIdle(
+      TIdleEvent(&idle, [](void* n, TObject*, bool&) { ++*static_cast<int*>(n); }));
+  auto loopFor = [](DWORD ms) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) Application->HandleMessage();
+  };
+  const std::string lost =
+      "GLRobust: the context was lost (GL_INNOCENT_CONTEXT_RESET); a new one is made at the next "
+      "paint";
+  const std::vector<std::string> stopped = {
+      lost, lost,
+      "GLRobust: the context was lost (GL_INNOCENT_CONTEXT_RESET), 3 times in a row without a "
+      "good frame; no new one is made until a property changes or InvalidateGLHandle is called"};
+  Paint(d);
+  loopFor(400);
+  EXPECT_EQ(contexts, 3);
+  EXPECT_EQ(errors, stopped);
+  EXPECT_FALSE(d->IsOn());
+  EXPECT_GE(fired, 5);
+  EXPECT_GT(idle, 0);
+  Paint(d);  // stopped: no paint makes one
+  EXPECT_EQ(contexts, 3);
+
+  const struct {
+    const char* what;
+    std::function<void()> retry;
+  } retries[] = {
+      {"InvalidateGLHandle", [&] { d->InvalidateGLHandle(); }},
+      {"a property change", [&] { d->SetGLMinorVersion(d->GLMinorVersion() == 3 ? 2 : 3); }},
+  };
+  for (const auto& r : retries) {
+    SCOPED_TRACE(r.what);
+    contexts = 0;
+    errors.clear();
+    r.retry();
+    Paint(d);
+    loopFor(200);
+    EXPECT_EQ(contexts, 3);
+    EXPECT_EQ(errors, stopped);
+  }
+  Application->SetOnIdle(TIdleEvent());
+  delete d;
+}
+
+// MakeCurrent and ReadFrame from a thread other than the window's: false and 0, and nothing
+// reaches the driver (no context is made there, no OnGLInit runs on it).
+TEST_F(Features, MakeCurrentAndReadFrameFromAnotherThreadAreRefused) {
+  TProbeDrevik* d = NewControl("dc");
+  struct Work {
+    TDrevik* control;
+    bool made = true;
+    int read = -1;
+    std::vector<unsigned char> rgba = std::vector<unsigned char>(100 * 100 * 4);
+  } work{d};
+  auto onWorker = [&] {
+    struct Worker {
+      static DWORD WINAPI Run(void* p) {
+        auto* w = static_cast<Work*>(p);
+        w->made = w->control->MakeCurrent();
+        w->read = w->control->ReadFrame(w->rgba.data(), int(w->rgba.size()));
+        return 0;
+      }
+    };
+    HANDLE thread = CreateThread(nullptr, 0, &Worker::Run, &work, 0, nullptr);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+  };
+  Take();
+  onWorker();  // no context yet
+  EXPECT_FALSE(work.made);
+  EXPECT_EQ(work.read, 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_FALSE(d->IsOn());
+  Paint(d);
+  Take();
+  onWorker();  // on
+  EXPECT_FALSE(work.made);
+  EXPECT_EQ(work.read, 0);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_TRUE(d->MakeCurrent());
+}
+
+// A window being destroyed gets no context: MakeCurrent from an OnGLDestroy of its destruction,
+// after InvalidateGLHandle there, returns false, and the control is off once the window is gone.
+TEST_F(Features, MakeCurrentOnAWindowBeingDestroyedReturnsFalse) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> destroy;
+  } cases[] = {
+      {"DestroyHandle", [](TDrevik* c) { c->DestroyHandle(); }},
+      {"RecreateWnd", [](TDrevik* c) { c->RecreateWnd(); }},
+      {"delete", [](TDrevik* c) { delete c; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProbeDrevik* d = NewControl("dc");
+    Paint(d);
+    ASSERT_TRUE(d->IsOn());
+    int made = -1;
+    onDestroy = [&](TDrevik* sender) {
+      sender->InvalidateGLHandle();
+      made = sender->MakeCurrent();
+    };
+    Take();
+    TLivenessGuard alive(d);
+    c.destroy(d);
+    onDestroy = nullptr;
+    EXPECT_EQ(made, 0);
+    std::vector<std::string> lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "wglCreateContext(dc)"), 0);
+    if (alive.Alive()) {
+      EXPECT_FALSE(d->IsOn());
+      // A new window takes a context again.
+      Paint(d);
+      EXPECT_TRUE(d->IsOn());
+      delete d;
+    }
+  }
 }
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(Streaming, DefaultsAreLeftOutAndGLICDIsAlwaysWritten) {
        {"GLColorBits", "GLDepthBits", "GLFlags", "GLPixelType", "OnGL", "Color", "ScreenSize3dfx",
         "Visible", "Align", "TabStop", "OnResize", "OnMouse", "SwapInterval", "GLSamples",
         "GLMajorVersion", "GLMinorVersion", "GLProfile", "GLDebug", "ShareWith", "GLAlphaBits",
-        "GLStencilBits", "GLAccumBits", "GLsRGB", "GLForwardCompatible", "GLRobust"})
+        "GLStencilBits", "GLAccumBits", "GLsRGB", "GLForwardCompatible", "GLRobust",
+        "WantAllKeys"})
     EXPECT_EQ(block.find(name), std::string::npos) << name << " written:\n" << block;
 }
 
@@ -147,6 +148,7 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
   d->SetGLsRGB(true);
   d->SetGLForwardCompatible(true);
   d->SetGLRobust(true);
+  d->SetWantAllKeys(true);
   d->SetOnGLDebugMessage(Handler<TGLDebugMessageEvent>(root, "DrevikDebugMessage"));
   TDrevik* other = new TDrevik(root);
   other->SetName("Drevik2");

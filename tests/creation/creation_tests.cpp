@@ -73,7 +73,7 @@ class Creation : public ::testing::Test {
     });
   }
   void TearDown() override {
-    while (DriverHandle) UnloadDriver();
+    while (DriverState.DriverHandle) UnloadDriver();
     rec.Reset();
     EXPECT_EQ(FindWindowA("DrevikProbeWindow", nullptr), nullptr);
   }
@@ -193,7 +193,7 @@ TEST_F(Creation, ATemporaryContextThatCannotBeMadeIsReportedAsSuchOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    while (DriverHandle) UnloadDriver();
+    while (DriverState.DriverHandle) UnloadDriver();
     ASSERT_TRUE(LoadDriver(rec::kExtensions));
     rec.SetResult("wglCreateContext", 0ull);  // the temporary context
     CreationRequest r = ColourIndexRequest();

@@ -2,6 +2,7 @@
 // scripted clicks must name the object under the cursor with a point on that object's
 // surface, a driver that fails must be reported in the form, the swap interval, the samples and
 // the core check must reach the driver, and bad options must be refused.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace {
 
@@ -39,39 +42,12 @@ struct DemoRun {
 };
 
 // Starts Program (by default the copy of drevik_demo.exe beside this program, among the test
-// drivers) with Args and collects what it prints.
+// drivers) with Args and collects what it prints, within the time limit of RunChild.
 DemoRun RunDemo(const std::string& Args, const std::string& Program = "drevik_demo.exe") {
+  ChildRun child = RunChild("\"" + Program + "\" " + Args, nullptr, true);
   DemoRun run;
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return run;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = writeEnd;
-  si.hStdError = writeEnd;
-  PROCESS_INFORMATION pi = {};
-  std::string cmd = "\"" + Program + "\" " + Args;
-  std::vector<char> line(cmd.begin(), cmd.end());
-  line.push_back(0);
-  BOOL started =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(writeEnd);
-  if (!started) {
-    CloseHandle(readEnd);
-    run.Output = "cannot start " + Program;
-    return run;
-  }
-  char buf[4096];
-  DWORD got = 0;
-  while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) run.Output.append(buf, got);
-  CloseHandle(readEnd);
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  GetExitCodeProcess(pi.hProcess, &run.ExitCode);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  run.ExitCode = child.ExitCode;
+  run.Output = child.Out;
   return run;
 }
 
@@ -289,6 +265,17 @@ TEST(Demo, TheDemoInItsOwnFolderOffersNoTestDriver) {
   // The packages and the C++ runtime are there, so the demo ran from its own folder.
   for (const char* dll : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll"})
     EXPECT_NE(GetFileAttributesA((folder + dll).c_str()), INVALID_FILE_ATTRIBUTES) << dll;
+}
+
+// Without --frames the demo runs until its window is closed: the run is stopped at its time
+// limit, the test is told so, with what the demo printed, and nothing waits any longer.
+TEST(Demo, ARunThatDoesNotEndIsStoppedAtItsTimeLimitAndReported) {
+  ChildRun run;
+  DWORD start = GetTickCount();
+  EXPECT_NONFATAL_FAILURE(run = RunChild("\"drevik_demo.exe\"", nullptr, true, 4000),
+                          "\"drevik_demo.exe\" did not end within 4 s and was stopped");
+  EXPECT_LT(GetTickCount() - start, 30000u);
+  EXPECT_EQ(run.ExitCode, DWORD(ERROR_TIMEOUT)) << run.Out;
 }
 
 TEST(Demo, DriverThatFailsToLoadIsReportedInTheForm) {

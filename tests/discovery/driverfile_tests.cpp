@@ -71,6 +71,24 @@ size_t SectionsEnd(const std::vector<unsigned char>& b) {
   return end;
 }
 
+// The file offset of a relative address, through the section table (0 when no section holds it).
+size_t FileOffset(const std::vector<unsigned char>& b, DWORD Rva) {
+  const size_t nt = Get32(b, 0x3C);
+  const size_t sections = nt + 4 + sizeof(IMAGE_FILE_HEADER) + (Get32(b, nt + 4 + 16) & 0xFFFF);
+  for (int i = 0; i < int(Get32(b, nt + 4 + 2) & 0xFFFF); ++i) {
+    size_t s = sections + i * sizeof(IMAGE_SECTION_HEADER);
+    DWORD va = Get32(b, s + 12), raw = Get32(b, s + 16), ptr = Get32(b, s + 20);
+    if (Rva >= va && Rva < va + raw) return ptr + (Rva - va);
+  }
+  return 0;
+}
+
+size_t ExportDirectoryAt(const std::vector<unsigned char>& b) {
+  const size_t nt = Get32(b, 0x3C);
+  return FileOffset(b, Get32(b, nt + 4 + sizeof(IMAGE_FILE_HEADER) +
+                                    offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)));
+}
+
 TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
   struct Case {
     const char* File;
@@ -165,28 +183,53 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
     EXPECT_FALSE(IsOpenGLDriver(file.Path())) << d.What;
   }
   // The export table's own arrays pointing away: name table and one name.
-  DWORD rva = Get32(whole, exportDir);
-  // Find the export directory's file offset through the section table.
-  const size_t sections = nt + 4 + sizeof(IMAGE_FILE_HEADER) + (Get32(whole, nt + 4 + 16) & 0xFFFF);
-  const int count = Get32(whole, nt + 4 + 2) & 0xFFFF;
-  size_t at = 0;
-  for (int i = 0; i < count; ++i) {
-    size_t s = sections + i * sizeof(IMAGE_SECTION_HEADER);
-    DWORD va = Get32(whole, s + 12), raw = Get32(whole, s + 16), ptr = Get32(whole, s + 20);
-    if (rva >= va && rva < va + raw) at = ptr + (rva - va);
-  }
+  const size_t at = ExportDirectoryAt(whole);
   ASSERT_NE(at, 0u);
   const size_t names = at + offsetof(IMAGE_EXPORT_DIRECTORY, AddressOfNames);
   const size_t count_of_names = at + offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames);
+  const size_t lastName =
+      FileOffset(whole, Get32(whole, names)) + 4 * (Get32(whole, count_of_names) - 1);
   const Damage tables[] = {
       {"name table far away", names, 0xFFFFFF00},
       {"a billion names", count_of_names, 1000000000},
+      {"the last name far away", lastName, 0xFFFFFF00},
   };
   for (const Damage& d : tables) {
     std::vector<unsigned char> bytes = whole;
     Put32(bytes, d.At, d.Value);
     TempFile file(bytes);
     EXPECT_FALSE(IsOpenGLDriver(file.Path())) << d.What;
+  }
+}
+
+// A name table out of byte order, which no linker writes, is still searched for every name: the
+// first and last names swapped, and the table reversed.
+TEST(DriverFile, NameTablesOutOfOrderAreSearchedWhole) {
+  struct Case {
+    const char* File;
+    bool Driver;
+  };
+  const Case cases[] = {{"recgl.dll", true}, {"recgl_novertex2i.dll", false}};
+  for (const Case& c : cases) {
+    const std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + c.File);
+    const size_t at = ExportDirectoryAt(whole);
+    ASSERT_NE(at, 0u) << c.File;
+    const size_t names =
+        FileOffset(whole, Get32(whole, at + offsetof(IMAGE_EXPORT_DIRECTORY, AddressOfNames)));
+    const DWORD count = Get32(whole, at + offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames));
+    ASSERT_GT(count, 2u) << c.File;
+    for (bool reversed : {false, true}) {
+      std::vector<unsigned char> bytes = whole;
+      for (DWORD i = 0; i < (reversed ? count / 2 : 1); ++i) {
+        const size_t low = names + 4 * i, high = names + 4 * (count - 1 - i);
+        const DWORD first = Get32(bytes, low);
+        Put32(bytes, low, Get32(bytes, high));
+        Put32(bytes, high, first);
+      }
+      TempFile file(bytes);
+      EXPECT_EQ(IsOpenGLDriver(file.Path()), c.Driver ? TRUE : FALSE)
+          << c.File << (reversed ? " reversed" : " with its ends swapped");
+    }
   }
 }
 

@@ -10,6 +10,9 @@ export WINEPREFIX=$prefix DREVIK_TEST_DPI=$dpi
 # A new prefix is of the program's kind (win32 or win64) unless WINEARCH says otherwise.
 WINEARCH=${WINEARCH:-$("$here/../../scripts/wine-run.sh" --arch "$1")}
 export WINEARCH
+# The registry change is stopped, and says so, when it has not ended within a minute; the test
+# program itself is bounded by ctest's limit for a test.
 exec "$here/../../scripts/wine-run.sh" --hold sh -c '
-  wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$DREVIK_TEST_DPI" /f >/dev/null &&
+  timeout 60 wine reg add "HKCU\\Control Panel\\Desktop" /v LogPixels /t REG_DWORD /d "$DREVIK_TEST_DPI" /f >/dev/null ||
+    { echo "at_dpi.sh: setting LogPixels to $DREVIK_TEST_DPI failed or did not end within 60 s" >&2; exit 1; }
   wine "$@"' sh "$@"

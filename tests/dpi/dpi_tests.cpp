@@ -288,7 +288,9 @@ TEST_F(DpiTest, ReadFrameGivesTheScaledClientSizeInRealPixels) {
   // A buffer of the size before is too small now.
   std::vector<unsigned char> small(before);
   EXPECT_EQ(plain->ReadFrame(small.data(), before), 0);
-  readAt(ScaledRect(atScreen, 3, 2));
+  // Scaled bounds come from the designed ones times the whole scale since, not from the rounded
+  // bounds of the step before.
+  readAt(ScaledRect(kPlain, dpi * 3 / 2, 96));
 }
 
 // A 3dfx driver renders at its fixed screen size in physical pixels: neither a form file of

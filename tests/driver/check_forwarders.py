@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Checks by disassembly that each plain forwarder of the built Drevik.dll is one indirect jump
-through its own slot of DriverEntryTable, and nothing else that could run.
+through its own slot of the entry table, and nothing else that could run. The table is the first
+member of the binding's record DriverState, so its slots start at that symbol's address.
 
 usage: check_forwarders.py OBJDUMP NM Drevik.dll Drevik.h
 The entry list is read from Drevik.h (DVK_ENTRIES): slot n of kind REQ must be the jump through
-table + (n-1) pointers. On i686 (pei-i386) the function is _dvkName@N, the table _DriverEntryTable
-and the jump `jmp *0xADDRESS`; on x86_64 (pei-x86-64) they are dvkName and DriverEntryTable, and
-the jump is relative to the instruction, `jmp *0xDISTANCE(%rip)  # ADDRESS <...>`.
+table + (n-1) pointers. On i686 (pei-i386) the function is _dvkName@N, the record _DriverState and
+the jump `jmp *0xADDRESS`; on x86_64 (pei-x86-64) they are dvkName and DriverState, and the jump
+is relative to the instruction, `jmp *0xDISTANCE(%rip)  # ADDRESS <...>`.
 """
 import re
 import subprocess
@@ -29,7 +30,7 @@ elif 'pei-i386' in header_lines:
     jump = re.compile(r'^\*0x([0-9a-f]+)$')
 else:
     sys.exit(f"{dll} is neither pei-i386 nor pei-x86-64:\n{header_lines}")
-table_symbol = f'{underscore}DriverEntryTable'
+table_symbol = f'{underscore}DriverState'
 
 table = None
 for line in subprocess.run([nm, dll], capture_output=True, text=True, check=True).stdout.splitlines():

@@ -15,9 +15,9 @@ class DriverBinding : public ::testing::Test {
   void SetUp() override { Release(); }
   void TearDown() override { Release(); }
   static void Release() {
-    while (DriverHandle) UnloadDriver();
-    DriverUseCount = 0;
-    DriverIs3dfx = 0;
+    while (DriverState.DriverHandle) UnloadDriver();
+    DriverState.DriverUseCount = 0;
+    DriverState.DriverIs3dfx = 0;
   }
   // The full path of a file beside the test program.
   static std::string BinPath(const char* file) {

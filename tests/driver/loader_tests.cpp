@@ -33,19 +33,19 @@ TEST_F(Loader, EntryNamesAndRequiredSlotsFollowTheList) {
   EXPECT_STREQ(DriverEntryName[DriverEntryCount - 1], "wglSetPixelFormat");
   for (int i = 0; i < DriverEntryCount; i++)
     EXPECT_EQ(DriverEntryRequired[i], i < DriverRequiredCount) << i;
-  EXPECT_EQ(&DriverEntryTable.slot[DriverIndex_Begin],
-            reinterpret_cast<FARPROC*>(&DriverEntryTable.entry.Begin));
+  EXPECT_EQ(&DriverState.DriverEntryTable.slot[DriverIndex_Begin],
+            reinterpret_cast<FARPROC*>(&DriverState.DriverEntryTable.entry.Begin));
 }
 
 TEST_F(Loader, ACompleteDriverBindsEveryEntryFromItsModule) {
   HMODULE h = LoadDriver(rec::kFull);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h, Loaded(rec::kFull));
-  EXPECT_EQ(DriverHandle, h);
-  EXPECT_EQ(DriverUseCount, 1);
+  EXPECT_EQ(DriverState.DriverHandle, h);
+  EXPECT_EQ(DriverState.DriverUseCount, 1);
   EXPECT_FALSE(IsDriver3dfx());
   for (int i = 0; i < DriverEntryCount; i++)
-    EXPECT_EQ(DriverEntryTable.slot[i], GetProcAddress(h, DriverEntryName[i]))
+    EXPECT_EQ(DriverState.DriverEntryTable.slot[i], GetProcAddress(h, DriverEntryName[i]))
         << DriverEntryName[i];
 }
 
@@ -70,13 +70,13 @@ TEST_F(Loader, AMissingRequiredEntryReleasesTheModuleAfterAllLookUps) {
       rec::Driver held(c.file);  // keeps the module mapped so the table can be compared with it
       ASSERT_TRUE(held.ok());
       EXPECT_EQ(LoadDriver(c.file), nullptr);
-      EXPECT_EQ(DriverHandle, nullptr);
-      EXPECT_EQ(DriverUseCount, 0);
+      EXPECT_EQ(DriverState.DriverHandle, nullptr);
+      EXPECT_EQ(DriverState.DriverUseCount, 0);
       ASSERT_GE(IndexOf(c.missing), 0);
       for (int i = 0; i < DriverEntryCount; i++) {
         FARPROC expected =
             DriverEntryRequired[i] ? DriverUnboundTable.slot[i] : held.Export(DriverEntryName[i]);
-        EXPECT_EQ(DriverEntryTable.slot[i], expected) << DriverEntryName[i];
+        EXPECT_EQ(DriverState.DriverEntryTable.slot[i], expected) << DriverEntryName[i];
       }
     }
     EXPECT_EQ(LoadDriver(c.file), nullptr);
@@ -102,11 +102,12 @@ TEST_F(Loader, ReleasingPutsTheDoNothingEntriesBackIntoTheRequiredSlots) {
   ASSERT_NE(h, nullptr);
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
   UnloadDriver();  // one holder left: still bound
-  EXPECT_EQ(DriverEntryTable.slot[DriverIndex_Begin], GetProcAddress(h, "glBegin"));
+  EXPECT_EQ(DriverState.DriverEntryTable.slot[DriverIndex_Begin], GetProcAddress(h, "glBegin"));
   UnloadDriver();
   for (int i = 0; i < DriverEntryCount; i++) {
     if (DriverEntryRequired[i]) {
-      EXPECT_EQ(DriverEntryTable.slot[i], DriverUnboundTable.slot[i]) << DriverEntryName[i];
+      EXPECT_EQ(DriverState.DriverEntryTable.slot[i], DriverUnboundTable.slot[i])
+          << DriverEntryName[i];
     }
   }
 }
@@ -116,9 +117,9 @@ TEST_F(Loader, ADriverWithoutTheOptionalEntriesBindsWithThoseSlotsNull) {
   ASSERT_NE(h, nullptr);
   for (int i = 0; i < DriverEntryCount; i++) {
     if (DriverEntryRequired[i])
-      EXPECT_NE(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+      EXPECT_NE(DriverState.DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
     else
-      EXPECT_EQ(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+      EXPECT_EQ(DriverState.DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
   }
 }
 
@@ -154,8 +155,8 @@ TEST_F(Loader, BadDriversGiveNullAndLeaveNothingLoaded) {
   for (const Case& c : cases) {
     SCOPED_TRACE("driver \"" + c.name + "\"");
     EXPECT_EQ(LoadDriver(c.name.c_str()), nullptr);
-    EXPECT_EQ(DriverHandle, nullptr);
-    EXPECT_EQ(DriverUseCount, 0);
+    EXPECT_EQ(DriverState.DriverHandle, nullptr);
+    EXPECT_EQ(DriverState.DriverUseCount, 0);
     if (c.module) {
       EXPECT_EQ(Loaded(c.module), nullptr);
     }
@@ -186,12 +187,12 @@ TEST_F(Loader, ThreeDfxIsFoundAnywhereInTheNameInAnyCase) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(LoadDriver(c.name.c_str()), nullptr);
     EXPECT_EQ(IsDriver3dfx(), c.is3dfx);
-    EXPECT_EQ(DriverIs3dfx, c.is3dfx ? 1 : 0);
+    EXPECT_EQ(DriverState.DriverIs3dfx, c.is3dfx ? 1 : 0);
     UnloadDriver();
   }
 }
 
-// DriverIs3dfx follows the last name that LoadLibraryA loaded, bound or not.
+// DriverState.DriverIs3dfx follows the last name that LoadLibraryA loaded, bound or not.
 TEST_F(Loader, ClassificationOutlivesReleaseAndFailedLoadLibrary) {
   ASSERT_NE(LoadDriver(rec::k3dfxFile), nullptr);
   UnloadDriver();
@@ -207,11 +208,11 @@ TEST_F(Loader, UnloadingTwiceReleasesTheModuleOnce) {
   ASSERT_TRUE(held.ok());
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
   UnloadDriver();
-  EXPECT_EQ(DriverHandle, nullptr);
+  EXPECT_EQ(DriverState.DriverHandle, nullptr);
   UnloadDriver();
   UnloadDriver();
   EXPECT_NE(Loaded(rec::kFull), nullptr);
-  EXPECT_EQ(DriverUseCount, 0);
+  EXPECT_EQ(DriverState.DriverUseCount, 0);
 }
 
 TEST_F(Loader, ReleasingFreesTheModule) {
@@ -226,13 +227,13 @@ TEST_F(Loader, ReleasingFreesTheModule) {
 TEST_F(Loader, ControlsNamingTheSameDriverShareOneBindingUntilTheLastLetsGo) {
   HMODULE a = LoadDriver(rec::kFull);
   ASSERT_NE(a, nullptr);
-  DriverEntryTableT before = DriverEntryTable;
+  DriverEntryTableT before = DriverState.DriverEntryTable;
   HMODULE b = LoadDriver(BinPath(rec::kFull).c_str());  // same module under another spelling
   EXPECT_EQ(b, a);
-  EXPECT_EQ(DriverUseCount, 2);
-  EXPECT_EQ(std::memcmp(&before, &DriverEntryTable, sizeof before), 0);
+  EXPECT_EQ(DriverState.DriverUseCount, 2);
+  EXPECT_EQ(std::memcmp(&before, &DriverState.DriverEntryTable, sizeof before), 0);
   UnloadDriver();  // the second control lets go
-  EXPECT_EQ(DriverHandle, a);
+  EXPECT_EQ(DriverState.DriverHandle, a);
   {
     rec::Driver d(rec::kFull);
     d.Reset();
@@ -240,7 +241,7 @@ TEST_F(Loader, ControlsNamingTheSameDriverShareOneBindingUntilTheLastLetsGo) {
     EXPECT_EQ(d.Lines(), std::vector<std::string>{"glFlush()"});
   }
   UnloadDriver();  // the last one
-  EXPECT_EQ(DriverHandle, nullptr);
+  EXPECT_EQ(DriverState.DriverHandle, nullptr);
   EXPECT_EQ(Loaded(rec::kFull), nullptr);
 }
 
@@ -261,21 +262,21 @@ TEST_F(Loader, ADifferentDriverWhileOneIsInUseIsRefusedAndTheBindingKept) {
   HMODULE sameUnder3dfxName = LoadLibraryA(cases[3].name);
   ASSERT_EQ(sameUnder3dfxName, a);
   FreeLibrary(sameUnder3dfxName);
-  const DriverEntryTableT before = DriverEntryTable;
+  const DriverEntryTableT before = DriverState.DriverEntryTable;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LoadDriver(c.name), nullptr);
-    EXPECT_EQ(DriverHandle, a);
-    EXPECT_EQ(DriverUseCount, 1);
+    EXPECT_EQ(DriverState.DriverHandle, a);
+    EXPECT_EQ(DriverState.DriverUseCount, 1);
     EXPECT_FALSE(IsDriver3dfx());
-    EXPECT_EQ(std::memcmp(&before, &DriverEntryTable, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &DriverState.DriverEntryTable, sizeof before), 0);
     if (c.module) {
       EXPECT_EQ(Loaded(c.module), nullptr);
     }
   }
   EXPECT_NE(Loaded(rec::kFull), nullptr);
   UnloadDriver();  // the refusals took no share: one release frees it
-  EXPECT_EQ(DriverHandle, nullptr);
+  EXPECT_EQ(DriverState.DriverHandle, nullptr);
   EXPECT_EQ(Loaded(rec::kFull), nullptr);
 }
 
@@ -283,7 +284,7 @@ TEST_F(Loader, ANon3dfxNameWhileA3dfxDriverIsInUseIsRefused) {
   ASSERT_NE(LoadDriver(rec::k3dfxFile), nullptr);
   EXPECT_EQ(LoadDriver(rec::kFull), nullptr);
   EXPECT_TRUE(IsDriver3dfx());
-  EXPECT_EQ(DriverHandle, Loaded(rec::k3dfxFile));
+  EXPECT_EQ(DriverState.DriverHandle, Loaded(rec::k3dfxFile));
 }
 
 TEST_F(Loader, AfterTheLastControlLetsGoAnotherDriverBinds) {

@@ -53,7 +53,7 @@ TEST_F(RealDriver, Opengl32ClearsAWindowAndReadsThePixelBack) {
   dvkMakeCurrent(nullptr, nullptr);
   EXPECT_NE(dvkDeleteContext(rc), 0);
   UnloadDriver();
-  EXPECT_EQ(DriverHandle, nullptr);
+  EXPECT_EQ(DriverState.DriverHandle, nullptr);
 }
 
 }  // namespace

@@ -103,4 +103,18 @@ TEST_F(ProcAddress, ANullNameOrADriverWithoutWglGetProcAddressGivesNull) {
   EXPECT_NE(dvkLoadProc("glVertex2i"), nullptr);
 }
 
+// A small integer passed as the name is no name: GetProcAddress would take it as an ordinal and
+// give an unrelated export of the driver (ordinal 1 of the recording driver is one of its entries).
+TEST_F(ProcAddress, ANamePointerBelow0x10000GivesNullAndAsksNothing) {
+  ASSERT_NE(LoadDriver(rec::kFull), nullptr);
+  ASSERT_NE(GetProcAddress(d.module(), MAKEINTRESOURCEA(1)), nullptr);
+  for (uintptr_t small : {uintptr_t(1), uintptr_t(2), uintptr_t(77), uintptr_t(0xFFFF)}) {
+    SCOPED_TRACE(small);
+    const char* name = reinterpret_cast<const char*>(small);
+    EXPECT_EQ(dvkGetProcAddress(name), nullptr);
+    EXPECT_EQ(dvkLoadProc(name), nullptr);
+  }
+  EXPECT_EQ(d.Count(), 0);
+}
+
 }  // namespace

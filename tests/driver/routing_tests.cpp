@@ -197,7 +197,7 @@ TEST_F(Routing, AReleasedDriverIsNotAskedThoughItsSlotsStayFilled) {
   ASSERT_NE(LoadDriver(rec::kFull), nullptr);
   UnloadDriver();
   for (int i = DriverIndex_SwapBuffers; i < DriverEntryCount; i++)
-    ASSERT_NE(DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
+    ASSERT_NE(DriverState.DriverEntryTable.slot[i], nullptr) << DriverEntryName[i];
   EXPECT_EQ(dvkChoosePixelFormat(nullptr, &pfd), 0);
   EXPECT_EQ(dvkDescribePixelFormat(w.dc, 100000, sizeof out, &out), 0);
   EXPECT_EQ(dvkSetPixelFormat(w.dc, other, &pfd), 0);

@@ -164,7 +164,7 @@ TEST_F(Wrappers, EveryPlainWrapperAnswersZeroWhenNothingIsBound) {
   };
   for (const Case& c : {Case{"released", nullptr}, Case{"binding failed", rec::kNoVertex2i}}) {
     SCOPED_TRACE(c.what);
-    if (!DriverHandle) {
+    if (!DriverState.DriverHandle) {
       ASSERT_NE(LoadDriver(rec::kFull), nullptr);
     }
     dvkFlush();

@@ -2,7 +2,9 @@
 // recording driver, in the full-screen mode when its form is closed. Main returns after Run, and
 // the application destroys the form as the program ends; the probe prints what OnGLDestroy and
 // the form's destructor see, one "key: value" a line. With --delete the program deletes the form
-// itself after Run, and the application's end must not delete it again.
+// itself after Run, and the application's end must not delete it again. With --read the form comes
+// from a form file read with Application as its owner, with --new from new TProbeForm(Application):
+// neither calls CreateForm, and the form is the main form through SetMainForm.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,10 +65,21 @@ class TProbeForm : public TForm {
 VCL_DEFINE_CLASS(TProbeForm)
 
 int main(int argc, char** argv) {
-  bool deleteItself = argc > 1 && std::strcmp(argv[1], "--delete") == 0;
+  const char* how = argc > 1 ? argv[1] : "";
+  bool deleteItself = std::strcmp(how, "--delete") == 0;
   std::printf("before: %s\n", Desktop().c_str());
   TProbeForm* form = nullptr;
-  Application->CreateForm(form);
+  if (std::strcmp(how, "--read") == 0) {
+    RegisterClass(TProbeForm::StaticClass());
+    form =
+        static_cast<TProbeForm*>(TextToComponent("object Probe: TProbeForm\nend\n", Application));
+    Application->SetMainForm(form);
+  } else if (std::strcmp(how, "--new") == 0) {
+    form = new TProbeForm(Application);
+    Application->SetMainForm(form);
+  } else {
+    Application->CreateForm(form);
+  }
   form->SetCaption("probe");
   form->Show();
   Application->ProcessMessages();

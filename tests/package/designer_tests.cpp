@@ -126,6 +126,7 @@ TEST(DesignerTest, ListsEveryPublishedPropertyOfAPlacedTDrevikWithItsValue) {
                 "  GLRobust = False",
                 "  ShareWith = (none)",
                 "  OnGLDebugMessage = (no handler)",
+                "  WantAllKeys = False",
                 "  GLICD = 'opengl32.dll'",
                 "  GLColorBits = 32",
                 "  GLDepthBits = 32",

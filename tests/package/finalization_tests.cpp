@@ -81,22 +81,27 @@ std::vector<std::string> LinesStartingWith(const std::string& out,
 
 // A form made by Application->CreateForm is destroyed when the program ends after Run, with the
 // package still loaded: OnGLDestroy runs once, with the control's context current and its form
-// whole, and the full-screen mode has given the desktop back by the time the form is gone. A
-// form that the program deletes itself is deleted once.
+// whole, and the full-screen mode has given the desktop back by the time the form is gone. So
+// for a form the application owns that CreateForm did not make: one read from a form file with
+// Application as owner, and one made with new. A form that the program deletes itself is deleted
+// once.
 TEST(FinalizationTest, TheApplicationDestroysItsFormsWhenTheProgramEnds) {
-  ProgramRun run = RunProgram("\"" + BinDir() + "package_application_end_probe.exe\"");
-  ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
-  std::map<std::string, std::string> s = ReadState(run.Out);
-  ASSERT_NE(s["mode"], s["before"] + ", on yes") << run.Out;
-  EXPECT_EQ(
-      LinesStartingWith(run.Out, {"run returned", "OnGLDestroy current", "form destroyed"}),
-      (std::vector<std::string>{"run returned", "OnGLDestroy current: " + s["OnGLDestroy current"],
-                                "form destroyed: " + s["before"]}))
-      << run.Out;
   // The probe's context, 0xC0FFEE, as the recording driver writes a pointer (pointer-sized).
   const std::string context = "0x" + std::string(2 * sizeof(void*) - 6, '0') + "c0ffee";
-  EXPECT_NE(s["OnGLDestroy current"].find("," + context + ")"), std::string::npos) << run.Out;
-  EXPECT_EQ(s["OnGLDestroy form whole"], "yes");
+  for (const char* how : {"", " --read", " --new"}) {
+    SCOPED_TRACE(*how ? how : "CreateForm");
+    ProgramRun run = RunProgram("\"" + BinDir() + "package_application_end_probe.exe\"" + how);
+    ASSERT_EQ(run.ExitCode, 0u) << run.Out << run.Err;
+    std::map<std::string, std::string> s = ReadState(run.Out);
+    ASSERT_NE(s["mode"], s["before"] + ", on yes") << run.Out;
+    EXPECT_EQ(LinesStartingWith(run.Out, {"run returned", "OnGLDestroy current", "form destroyed"}),
+              (std::vector<std::string>{"run returned",
+                                        "OnGLDestroy current: " + s["OnGLDestroy current"],
+                                        "form destroyed: " + s["before"]}))
+        << run.Out;
+    EXPECT_NE(s["OnGLDestroy current"].find("," + context + ")"), std::string::npos) << run.Out;
+    EXPECT_EQ(s["OnGLDestroy form whole"], "yes");
+  }
 
   ProgramRun deleted = RunProgram("\"" + BinDir() + "package_application_end_probe.exe\" --delete");
   ASSERT_EQ(deleted.ExitCode, 0u) << deleted.Out << deleted.Err;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "vcl.h"
 
 // The libraries of the OpenGL driver interface and of its viewing utilities.
@@ -94,58 +95,10 @@ inline PeImports ReadImports(const std::string& file) {
   return out;
 }
 
-struct ProgramRun {
-  DWORD ExitCode = DWORD(-1);
-  std::string Out;
-  std::string Err;
-};
-
-// Runs a program of the bin directory with its standard output and error in temporary files
-// and waits for it to end.
-// What a file written through Handle holds, read back through the same handle.
-inline std::string ReadBack(HANDLE file) {
-  std::string bytes;
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got) bytes.append(buffer, got);
-  return bytes;
-}
-
+// A program of the bin directory run there, within the time limit of RunChild.
+using ProgramRun = ChildRun;
 inline ProgramRun RunProgram(const AnsiString& commandLine) {
-  ProgramRun run;
-  // Files of their own, read back through the handles the child wrote to: a child of an earlier
-  // run that is still going away cannot hold them, and nothing has to open them again.
-  char dir[MAX_PATH], outName[MAX_PATH], errName[MAX_PATH];
-  GetTempPathA(sizeof dir, dir);
-  GetTempFileNameA(dir, "dvo", 0, outName);
-  GetTempFileNameA(dir, "dve", 0, errName);
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-  const DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE out = CreateFileA(outName, access, share, &inherit, CREATE_ALWAYS,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  HANDLE err = CreateFileA(errName, access, share, &inherit, CREATE_ALWAYS,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = out;
-  si.hStdError = err;
-  PROCESS_INFORMATION pi = {};
-  std::string cmd = commandLine.c_str();
-  if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, BinDir().c_str(), &si,
-                     &pi)) {
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    GetExitCodeProcess(pi.hProcess, &run.ExitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  run.Out = ReadBack(out);
-  run.Err = ReadBack(err);
-  CloseHandle(out);
-  CloseHandle(err);
-  return run;
+  return RunChild(commandLine.c_str(), BinDir().c_str(), false);
 }
 
 // Lines without their CR LF or LF.

@@ -2,6 +2,8 @@
 // registry and the palette.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vcl.h"
 
 TEST(StringListTest, IndexOutsideTheListRaisesStringListError) {
@@ -226,4 +228,61 @@ TEST(PaletteTest, PagesAndClassesKeepTheirRegistrationOrder) {
   ClearPalette();
   UnRegisterClass(TProbe::StaticClass());
   EXPECT_TRUE(GetPalette().empty());
+}
+
+namespace {
+// A list that records what SetUpdateState is told.
+class TUpdateRecorder : public TStringList {
+ public:
+  std::vector<bool> States;
+
+ protected:
+  void SetUpdateState(bool Updating) override { States.push_back(Updating); }
+};
+}  // namespace
+
+// The first BeginUpdate and the last EndUpdate reach SetUpdateState, once each however deep they
+// nest; an EndUpdate too many does nothing. Assign, AddStrings and SetText bracket their changes.
+TEST(StringListTest, BeginUpdateAndEndUpdateNestAndTheBulkChangesBracketThemselves) {
+  TStringList other;
+  other.Add("a");
+  other.Add("b");
+  struct Case {
+    const char* What;
+    void (*Do)(TStrings& s, TStrings& other);
+    std::vector<bool> States;
+    int Count;
+  } cases[] = {
+      {"nested",
+       [](TStrings& s, TStrings&) {
+         s.BeginUpdate();
+         s.BeginUpdate();
+         s.Add("x");
+         s.EndUpdate();
+         s.EndUpdate();
+         s.EndUpdate();
+       },
+       {true, false},
+       1},
+      {"Assign", [](TStrings& s, TStrings& o) { s.Assign(&o); }, {true, false}, 2},
+      {"AddStrings", [](TStrings& s, TStrings& o) { s.AddStrings(&o); }, {true, false}, 2},
+      {"SetText", [](TStrings& s, TStrings&) { s.SetText("1\r\n2\r\n3"); }, {true, false}, 3},
+      {"Assign inside an update",
+       [](TStrings& s, TStrings& o) {
+         s.BeginUpdate();
+         s.Assign(&o);
+         s.EndUpdate();
+       },
+       {true, false},
+       2},
+      {"Add alone", [](TStrings& s, TStrings&) { s.Add("x"); }, {}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    TUpdateRecorder list;
+    k.Do(list, other);
+    EXPECT_EQ(list.States, k.States);
+    EXPECT_EQ(list.Count(), k.Count);
+    EXPECT_EQ(list.UpdateCount(), 0);
+  }
 }

@@ -428,3 +428,89 @@ TEST(ListFormFileTest, TheListsTextAsDesignersSetIt) {
   EXPECT_THROW(SetPropText(&box, items, "('a'"), EConvertError);
   EXPECT_EQ(box.Items()->Count(), 2);  // a bad text changes nothing
 }
+
+namespace {
+// A list box that records the redraw switches its window gets.
+class TRedrawListBox : public TListBox {
+  VCL_CLASS(TRedrawListBox, TListBox)
+  explicit TRedrawListBox(TComponent* AOwner) : TListBox(AOwner) {}
+  std::vector<bool> Redraws;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_SETREDRAW) Redraws.push_back(Message.WParam != 0);
+    inherited::WndProc(Message);
+  }
+};
+
+bool HasUpdateRegion(HWND wnd) {
+  RECT r;
+  return GetUpdateRect(wnd, &r, FALSE) != FALSE;
+}
+}  // namespace
+VCL_DEFINE_CLASS(TRedrawListBox)
+
+// The window of a shown list box is filled with its redraw off, and so are the changes between
+// BeginUpdate and EndUpdate; the window is drawn once at the end (its update region pending) and
+// stays shown. A window made again inside an update keeps its redraw off until EndUpdate. A
+// hidden window gets no redraw switch and stays hidden. Messages, as the framework sends them.
+TEST(ListBoxTest, AFillAndAnUpdateRunWithTheRedrawOffAndDrawOnceAtTheEnd) {
+  struct Case {
+    const char* What;
+    bool Shown;
+    void (*Do)(TListBox* box);
+    std::vector<bool> Redraws;
+  } cases[] = {
+      {"a new window", true, [](TListBox* box) { box->HandleNeeded(); }, {false, true}},
+      {"RecreateWnd",
+       true,
+       [](TListBox* box) { box->HandleNeeded(), box->RecreateWnd(); },
+       {false, true, false, true}},
+      {"BeginUpdate nested",
+       true,
+       [](TListBox* box) {
+         box->HandleNeeded();
+         box->Items()->BeginUpdate();
+         box->Items()->BeginUpdate();
+         box->Items()->Add("more");
+         box->Items()->EndUpdate();
+         box->Items()->EndUpdate();
+       },
+       {false, true, false, true}},
+      {"RecreateWnd inside an update",
+       true,
+       [](TListBox* box) {
+         box->HandleNeeded();
+         box->Items()->BeginUpdate();
+         box->RecreateWnd();
+         box->Items()->EndUpdate();
+       },
+       {false, true, false, false, true}},
+      {"hidden",
+       false,
+       [](TListBox* box) {
+         box->HandleNeeded();
+         box->Items()->BeginUpdate();
+         box->Items()->Add("more");
+         box->Items()->EndUpdate();
+       },
+       {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.What);
+    TForm form(nullptr);
+    form.Show();
+    auto* box = new TRedrawListBox(&form);
+    box->SetBounds(0, 0, 200, 150);
+    box->SetVisible(k.Shown);
+    for (int i = 0; i < 200; ++i) box->Items()->Add(IntToStr(i));
+    box->SetParent(&form);
+    ValidateRect(form.Handle(), nullptr);
+    k.Do(box);
+    EXPECT_EQ(box->Redraws, k.Redraws);
+    HWND wnd = box->Handle();
+    EXPECT_EQ(SendMessageA(wnd, LB_GETCOUNT, 0, 0), box->Items()->Count());
+    EXPECT_EQ(IsWindowVisible(wnd) != FALSE, k.Shown);
+    if (k.Shown) {
+      EXPECT_TRUE(HasUpdateRegion(wnd));
+    }
+  }
+}

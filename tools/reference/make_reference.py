@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the parts of docs/reference.md that follow from DVK_ENTRIES in Drevik.h.
+"""Writes the parts of docs/reference.md that follow from DVK_ENTRIES in Drevik.h, and checks its
+table of OnGLError's reports against the code's (DVK_REPORTS in Drevik.h, the rows of
+control/reports.cpp).
 
 The generated text stands between the lines BEGIN_MARK and END_MARK of the reference; the rest of
-the file is written by hand and left as it is.
+the file is written by hand and left as it is. The report table is written by hand too: each of
+its rows names one report's id (`griName`) and kind, and every report has one row.
 
   make_reference.py            rewrite the generated section
   make_reference.py --check    exit 1 (and say so) when the checked-in section is stale
@@ -91,6 +94,38 @@ def generate(entries):
     return "\n".join(lines)
 
 
+def read_reports(header_text, table_text):
+    """The reports in order as (id, kind): the ids of DVK_REPORTS, the kinds of the table's rows."""
+    match = re.search(r"^#define DVK_REPORTS\(X\)[ \t]*\\\n((?:.*\\\n)*.*)$", header_text, re.M)
+    if not match:
+        raise ReferenceError("no '#define DVK_REPORTS(X)' list found")
+    ids = re.findall(r"X\((\w+)\)", match.group(1))
+    kinds = dict(re.findall(r"\{ReportId::(\w+),\s*(Failure|Notice),", table_text))
+    missing = [i for i in ids if i not in kinds]
+    if missing or len(kinds) != len(ids):
+        raise ReferenceError(f"the report table's rows do not match DVK_REPORTS: {missing or sorted(kinds)}")
+    return [(i, kinds[i].lower()) for i in ids]
+
+
+def check_report_table(doc_text, reports):
+    """The problems of the reference's report table: ids missing, doubled or unknown, kinds wrong."""
+    rows = re.findall(r"^\| `gri(\w+)` \|.*\| (failure|notice) \|[^|]*\|$", doc_text, re.M)
+    problems = []
+    documented = {}
+    for name, kind in rows:
+        if name in documented:
+            problems.append(f"gri{name} has two rows")
+        documented[name] = kind
+    for name, kind in reports:
+        if name not in documented:
+            problems.append(f"gri{name} has no row")
+        elif documented[name] != kind:
+            problems.append(f"gri{name} is a {kind} in the code, a {documented[name]} in the reference")
+    known = {name for name, _ in reports}
+    problems += [f"gri{name} is no report of the code" for name in documented if name not in known]
+    return problems
+
+
 def replace_section(doc_text, section):
     begin = doc_text.find(BEGIN_MARK)
     end = doc_text.find(END_MARK)
@@ -104,15 +139,22 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--header", type=pathlib.Path, default=ROOT / "Drevik.h")
     parser.add_argument("--doc", type=pathlib.Path, default=ROOT / "docs" / "reference.md")
+    parser.add_argument("--reports", type=pathlib.Path, default=ROOT / "control" / "reports.cpp")
     parser.add_argument("--check", action="store_true", help="only compare; exit 1 when stale")
     args = parser.parse_args(argv)
     try:
         header = args.header.read_text(encoding="utf-8")
         doc = args.doc.read_text(encoding="utf-8")
         updated = replace_section(doc, generate(read_entries(header)))
+        report_problems = (check_report_table(doc, read_reports(header, args.reports.read_text(encoding="utf-8")))
+                           if "DVK_REPORTS" in header else [])
     except (OSError, ReferenceError) as e:
         print(f"make_reference.py: {e}", file=sys.stderr)
         return 2
+    if report_problems:
+        print(f"make_reference.py: {args.doc}'s report table differs from the code's:\n  " +
+              "\n  ".join(report_problems), file=sys.stderr)
+        return 1
     if updated == doc:
         return 0
     if args.check:

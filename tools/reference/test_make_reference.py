@@ -69,5 +69,24 @@ class MakeReferenceTest(unittest.TestCase):
                 self.assertEqual(self.doc.read_text(), doc)
 
 
+    def test_report_table_is_checked_against_the_code_for_ids_and_kinds(self):
+        header = "#define DVK_REPORTS(X) \\\n  X(LoadFailed) \\\n  X(SwapIntervalMissing)\n"
+        table = ('{ReportId::LoadFailed, Failure, "Error loading library %1"},\n'
+                 '{ReportId::SwapIntervalMissing, Notice, "SwapInterval %1"},\n')
+        reports = mr.read_reports(header, table)
+        self.assertEqual(reports, [("LoadFailed", "failure"), ("SwapIntervalMissing", "notice")])
+        good = ("| `griLoadFailed` | `Error loading library <GLICD>` | failure | When. |\n"
+                "| `griSwapIntervalMissing` | `SwapInterval <N>` | notice | When. |\n")
+        self.assertEqual(mr.check_report_table(good, reports), [])
+        cases = [
+            ("wrong kind", good.replace("| notice |", "| failure |"), "is a notice in the code"),
+            ("missing row", good.splitlines()[0] + "\n", "griSwapIntervalMissing has no row"),
+            ("unknown id", good + "| `griOther` | `x` | notice | y |\n", "griOther is no report"),
+            ("two rows", good + good.splitlines()[0] + "\n", "griLoadFailed has two rows"),
+        ]
+        for name, doc, message in cases:
+            with self.subTest(name):
+                self.assertTrue(any(message in p for p in mr.check_report_table(doc, reports)))
+
 if __name__ == "__main__":
     unittest.main()

@@ -40,19 +40,19 @@
 // Events:  ctl->SetOnMouseDown(Bind<&TMyForm::MouseDown>(form));  if (FOnTurn) FOnTurn(this, 3);
 //
 // Windows: Handle() creates the control's window through CreateParams; VclWindowProc
-// dispatches every message to WndProc. Form files: filer.h. Packages: packages.h.
-// High DPI (Screen, PixelsPerInch, Scaled, ScaleBy): dpi.h.
+// dispatches every message to the control's WindowProc, which is WndProc unless assigned. Form files: filer.h. Packages: packages.h.
+// High DPI: Screen, PixelsPerInch and Scaled in forms.h, ScaleBy and ScaleValue in controls.h.
 #pragma once
 
-#include "vcl/sysutils.h"
-#include "vcl/graphics.h"
+// The units, each standing only on those before it.
 #include "vcl/system.h"
+#include "vcl/sysutils.h"
 #include "vcl/typinfo.h"
 #include "vcl/classes.h"
-#include "vcl/controls.h"
-#include "vcl/forms.h"
-#include "vcl/dpi.h"
-#include "vcl/extctrls.h"
-#include "vcl/stdctrls.h"
 #include "vcl/filer.h"
 #include "vcl/packages.h"
+#include "vcl/graphics.h"
+#include "vcl/controls.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
+#include "vcl/extctrls.h"

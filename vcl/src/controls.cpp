@@ -1,8 +1,11 @@
-// Controls of VCL35: TControl's bounds, alignment and mouse events, and TWinControl's real
-// Win32 window with its message dispatch.
-#include "vcl.h"
+// Controls of VCL35: TControl's bounds, alignment, scaling and mouse events, and TWinControl's
+// real Win32 window with its message dispatch. An exception from a message handler goes to the
+// application through ApplicationHandleException, and form files place controls through
+// CanHoldChild, both filled in here or by the forms unit as the DLL starts.
+#include "vcl/controls.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -52,7 +55,59 @@ TShiftState ShiftFromKeys(WPARAM keys) {
   return s;
 }
 
+// A key message's shift state: Shift and Ctrl as the keyboard has them, Alt from the message.
+TShiftState KeyShift(LPARAM KeyData) {
+  TShiftState s;
+  if (GetKeyState(VK_SHIFT) < 0) s << ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) s << ssCtrl;
+  if (HIWORD(KeyData) & KF_ALTDOWN) s << ssAlt;
+  return s;
+}
+
+// The default WindowProc: the control's own WndProc, whichever class overrides it.
+void CallWndProc(void* Control, TMessage& Message) {
+  static_cast<TControl*>(Control)->WndProc(Message);
+}
+
 AnsiString LastErrorText() { return FormatStr("Win32 error %lu", GetLastError()); }
+
+void CheckFactors(int M, int D) {
+  if (M <= 0 || D <= 0)
+    throw EInvalidOperation(FormatStr("Cannot scale by %d / %d: both must be positive", M, D));
+}
+
+long long Gcd(long long a, long long b) {
+  while (b) {
+    long long t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// Value * M / D rounded as ScaleValue rounds, for any edge and any factors of int's range; false
+// when the result leaves int's range. The product is taken apart so that no step overflows.
+bool ScaleEdge(long long Value, long long M, long long D, long long& Out) {
+  unsigned long long a = Value < 0 ? 0ULL - static_cast<unsigned long long>(Value) : Value;
+  unsigned long long whole = 0, m = static_cast<unsigned long long>(M);
+  if (__builtin_mul_overflow(a / D, m, &whole)) return false;
+  unsigned long long r = (a % D * m + static_cast<unsigned long long>(D) / 2) / D;
+  if (whole > 0x80000000ULL || r > 0x80000000ULL - whole) return false;
+  long long magnitude = static_cast<long long>(whole + r);
+  Out = Value < 0 ? -magnitude : magnitude;
+  return Out >= INT_MIN && Out <= INT_MAX;
+}
+}  // namespace
+
+namespace {
+// Form files place a control only inside a windowed control's block.
+[[maybe_unused]] const bool ControlPlacementSet = (
+    CanHoldChild =
+        [](TClass Holder, TClass Child) {
+          return !Child->InheritsFrom(TControl::StaticClass()) ||
+                 Holder->InheritsFrom(TWinControl::StaticClass());
+        },
+    true);
 }  // namespace
 
 VCL_BEGIN_CLASS(TControl)
@@ -66,7 +121,9 @@ VCL_DEFINE_CLASS(TWinControl)
 // ---------------------------------------------------------------------------------------
 // TControl
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FWindowProc(this, &CallWndProc) {
+  FControlStyle << csClickEvents;
+}
 
 TControl::~TControl() {
   if (FParent) FParent->RemoveControl(this);
@@ -86,6 +143,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (!FKeepScaleOrigin) FScaleOrigin.Valid = false;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
@@ -117,6 +175,12 @@ void TControl::SetColor(TColor Value) {
   if (Value == FColor) return;
   FColor = Value;
   Invalidate();
+}
+
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(TComponent* AParent) {
+  if (auto* parent = dynamic_cast<TWinControl*>(AParent)) SetParent(parent);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -160,6 +224,34 @@ void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 void TControl::MouseMove(TShiftState Shift, int X, int Y) { FOnMouseMove(this, Shift, X, Y); }
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   FOnMouseUp(this, Button, Shift, X, Y);
+}
+void TControl::Click() { FOnClick(this); }
+void TControl::DblClick() { FOnDblClick(this); }
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  FOnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  return handled;
+}
+void TControl::MouseEnter() { FOnMouseEnter(this); }
+void TControl::MouseLeave() { FOnMouseLeave(this); }
+
+void TControl::SetWindowProc(TWndMethod Value) {
+  FWindowProc = Value ? Value : TWndMethod(this, &CallWndProc);
+}
+
+void TControl::WndProc(TMessage&) {}
+
+void TWinControl::KeyDown(WORD& Key, TShiftState Shift) { FOnKeyDown(this, Key, Shift); }
+void TWinControl::KeyUp(WORD& Key, TShiftState Shift) { FOnKeyUp(this, Key, Shift); }
+void TWinControl::KeyPress(char& Key) { FOnKeyPress(this, Key); }
+void TWinControl::DoEnter() { FOnEnter(this); }
+void TWinControl::DoExit() { FOnExit(this); }
+
+TWinControl* TWinControl::KeyPreviewer() const {
+  TWinControl* top = FParent;
+  if (!top) return nullptr;
+  while (top->FParent) top = top->FParent;
+  return top->PreviewsKeys() ? top : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -291,6 +383,9 @@ void TWinControl::DetachHandle() {
   auto it = table.find(FHandle);
   if (it != table.end() && it->second == this) table.erase(it);
   FHandle = nullptr;
+  // A new window starts with the cursor's leaving untracked and no press pending.
+  FMouseTracked = false;
+  FClickPending = false;
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
@@ -419,23 +514,23 @@ void TWinControl::AlignControls(TRect& Rect) {
       int w = c->FWidth, h = c->FHeight;
       switch (a) {
         case alTop:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), h);
           Rect.top += h;
           break;
         case alBottom:
-          c->SetBounds(Rect.left, Rect.bottom - h, Rect.Width(), h);
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.bottom - h, Rect.Width(), h);
           Rect.bottom -= h;
           break;
         case alLeft:
-          c->SetBounds(Rect.left, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, w, Rect.Height());
           Rect.left += w;
           break;
         case alRight:
-          c->SetBounds(Rect.right - w, Rect.top, w, Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.right - w, Rect.top, w, Rect.Height());
           Rect.right -= w;
           break;
         case alClient:
-          c->SetBounds(Rect.left, Rect.top, Rect.Width(), Rect.Height());
+          c->SetBoundsKeepingOrigin(Rect.left, Rect.top, Rect.Width(), Rect.Height());
           break;
         default:
           break;
@@ -468,7 +563,7 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 LRESULT TWinControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMessage m = {Msg, WParam, LParam, 0};
   if (Msg == WM_PAINT) FPaintValidated = false;
-  WndProc(m);
+  FWindowProc(m);
   return m.Result;
 }
 
@@ -477,9 +572,75 @@ void TWinControl::WndProc(TMessage& Message) {
   TLivenessGuard alive(this);
   switch (Message.Msg) {
     case WM_MOUSEMOVE:
+      // The cursor's leaving is tracked only for a control that listens for it.
+      if ((FOnMouseEnter || FOnMouseLeave) && !FMouseTracked && FHandle) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, FHandle, 0};
+        if (TrackMouseEvent(&track)) {
+          FMouseTracked = true;
+          MouseEnter();
+          if (!alive.Alive()) return;
+        }
+      }
       MouseMove(ShiftFromKeys(Message.WParam), short(LOWORD(Message.LParam)),
                 short(HIWORD(Message.LParam)));
       break;
+    case WM_MOUSELEAVE:
+      if (FMouseTracked) {
+        FMouseTracked = false;
+        MouseLeave();
+      }
+      break;
+    case WM_MOUSEWHEEL: {
+      POINT pos = {short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam))};
+      if (FHandle) ::ScreenToClient(FHandle, &pos);
+      // Handled, it is done; otherwise the default procedure hands it to the parent's window.
+      if (DoMouseWheel(ShiftFromKeys(LOWORD(Message.WParam)), short(HIWORD(Message.WParam)),
+                       TPoint(pos))) {
+        Message.Result = 0;
+        return;
+      }
+      if (!alive.Alive()) return;
+      break;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN;
+      WORD key = WORD(Message.WParam);
+      TShiftState shift = KeyShift(Message.LParam);
+      if (TWinControl* form = KeyPreviewer()) {
+        down ? form->KeyDown(key, shift) : form->KeyUp(key, shift);
+        if (!alive.Alive()) return;
+      }
+      if (key) down ? KeyDown(key, shift) : KeyUp(key, shift);
+      if (!alive.Alive()) return;
+      if (!key) return;  // swallowed
+      Message.WParam = key;
+      break;
+    }
+    case WM_CHAR: {
+      char key = char(Message.WParam);
+      if (TWinControl* form = KeyPreviewer()) {
+        form->KeyPress(key);
+        if (!alive.Alive()) return;
+      }
+      if (key) KeyPress(key);
+      if (!alive.Alive()) return;
+      if (!key) return;  // swallowed
+      Message.WParam = static_cast<unsigned char>(key);
+      break;
+    }
+    case WM_SETFOCUS:
+      DoEnter();
+      break;
+    case WM_KILLFOCUS:
+      DoExit();
+      break;
+    case WM_GETDLGCODE:
+      DefaultHandler(Message);
+      Message.Result |= DialogCode();
+      return;
     case WM_WINDOWPOSCHANGED:
       BoundsFromWindow();
       break;
@@ -509,10 +670,23 @@ void TWinControl::WndProc(TMessage& Message) {
         int x = short(LOWORD(Message.LParam)), y = short(HIWORD(Message.LParam));
         if (m.Kind == MouseMessage::Up) {
           if (FControlStyle.Contains(csCaptureMouse) && GetCapture() == FHandle) ReleaseCapture();
+          // A captured release may lie outside the client area, which makes no click.
+          if (m.Button == mbLeft && FClickPending) {
+            FClickPending = false;
+            if (x >= 0 && y >= 0 && x < FClientSize.x && y < FClientSize.y) Click();
+            if (!alive.Alive()) return;
+          }
           MouseUp(m.Button, shift, x, y);
         } else {
           if (m.Kind == MouseMessage::Double) shift << ssDouble;
           if (FControlStyle.Contains(csCaptureMouse) && FHandle) SetCapture(FHandle);
+          // A click is a press and a release; a double click's second press is none.
+          const bool clicks = m.Button == mbLeft && FControlStyle.Contains(csClickEvents);
+          if (clicks) FClickPending = m.Kind == MouseMessage::Down;
+          if (clicks && m.Kind == MouseMessage::Double) {
+            DblClick();
+            if (!alive.Alive()) return;
+          }
           MouseDown(m.Button, shift, x, y);
         }
         break;
@@ -521,6 +695,118 @@ void TWinControl::WndProc(TMessage& Message) {
   }
   if (!alive.Alive()) return;
   DefaultHandler(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scaling: ScaleBy and its parts
+
+int ScaleValue(int Value, int M, int D) {
+  long long p = static_cast<long long>(Value) * M;
+  long long half = D / 2;
+  return static_cast<int>(p >= 0 ? (p + half) / D : -((-p + half) / D));
+}
+
+void TControl::ScaleBy(int M, int D) {
+  CheckFactors(M, D);
+  if (M == D) return;
+  // The whole tree is checked first, so that a refused scale leaves every control as it was.
+  CheckScale(M, D);
+  ChangeScale(M, D);
+}
+
+TRect TControl::ScaleFromOrigin(const TRect& Current, int M, int D, TScaleOrigin& Next) const {
+  Next = FScaleOrigin;
+  long long m = M, d = D;
+  if (Next.Valid) {
+    m *= Next.M;
+    d *= Next.D;
+  }
+  long long g = Gcd(m, d);
+  m /= g;
+  d /= g;
+  // A fraction beyond int's terms (scaled by ever new factors) starts again from here.
+  if (!Next.Valid || m > INT_MAX || d > INT_MAX) {
+    Next.Left = Current.left;
+    Next.Top = Current.top;
+    Next.Right = static_cast<long long>(Current.left) + Current.Width();
+    Next.Bottom = static_cast<long long>(Current.top) + Current.Height();
+    g = Gcd(M, D);
+    m = M / g;
+    d = D / g;
+  }
+  Next.M = m;
+  Next.D = d;
+  Next.Valid = true;
+  long long left, top, right, bottom;
+  const char* refused = !ScaleEdge(Next.Left, m, d, left)       ? "Left"
+                        : !ScaleEdge(Next.Top, m, d, top)       ? "Top"
+                        : !ScaleEdge(Next.Right, m, d, right)   ? "Width"
+                        : !ScaleEdge(Next.Bottom, m, d, bottom) ? "Height"
+                        : right - left > INT_MAX                ? "Width"
+                        : bottom - top > INT_MAX                ? "Height"
+                                                                : nullptr;
+  if (refused) {
+    AnsiString name = Name().IsEmpty() ? ClassName() : Name() + " (" + ClassName() + ")";
+    throw EPropertyRangeError(FormatStr("Cannot scale %s by %d / %d: its %s would leave "
+                                        "the range of an integer",
+                                        name.c_str(), M, D, refused),
+                              const_cast<TControl*>(this), refused);
+  }
+  return TRect(int(left), int(top), int(right), int(bottom));
+}
+
+void TControl::SetBoundsKeepingOrigin(int ALeft, int ATop, int AWidth, int AHeight) {
+  bool keep = FKeepScaleOrigin;
+  FKeepScaleOrigin = true;
+  try {
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+  } catch (...) {
+    FKeepScaleOrigin = keep;
+    throw;
+  }
+  FKeepScaleOrigin = keep;
+}
+
+void TControl::CheckScale(int M, int D) {
+  TScaleOrigin next;
+  ScaleFromOrigin(BoundsRect(), M, D, next);
+}
+
+void TControl::ChangeScale(int M, int D) {
+  TScaleOrigin next;
+  TRect r = ScaleFromOrigin(BoundsRect(), M, D, next);
+  FScaleOrigin = next;
+  SetBoundsKeepingOrigin(r.left, r.top, r.Width(), r.Height());
+}
+
+void TWinControl::CheckScale(int M, int D) {
+  TControl::CheckScale(M, D);
+  CheckScaleControls(M, D);
+}
+
+void TWinControl::CheckScaleControls(int M, int D) {
+  for (TControl* c : FControls) c->CheckScale(M, D);
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+  TControl::ChangeScale(M, D);
+  ScaleControls(M, D);
+}
+
+void TWinControl::ScaleControls(int M, int D) {
+  // The children's layout waits until all of them are scaled: aligning after each one would
+  // place the others by sizes not yet scaled.
+  bool aligning = FAligning;
+  FAligning = true;
+  try {
+    std::vector<TControl*> controls = FControls;
+    for (TControl* c : controls) c->ChangeScale(M, D);
+  } catch (...) {
+    FAligning = aligning;
+    throw;
+  }
+  FAligning = aligning;
+  Realign();
 }
 
 TWinControl* FindControl(HWND Wnd) {
@@ -552,13 +838,17 @@ LRESULT VclWindowDispatch::Call(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
   // Each paint starts unvalidated; a nested one (UpdateWindow from inside a paint) ends with the
   // mark cleared, and the outer paint's default handling then runs as usual.
   if (Msg == WM_PAINT) control->FPaintValidated = false;
+  // The client area's size, which tells a click, is noted before any WndProc: an override may keep
+  // WM_SIZE from TWinControl's.
+  if (Msg == WM_SIZE) control->FClientSize = TPoint(short(LOWORD(LParam)), short(HIWORD(LParam)));
   // A handler may delete the control; its destructor detached the window then.
   TLivenessGuard alive(control);
   // No exception may unwind through the system's message dispatch.
   try {
-    control->WndProc(m);
+    control->WindowProc()(m);
   } catch (...) {
-    Application->HandleCurrentException("a message handler");
+    if (ApplicationHandleException)
+      ApplicationHandleException(std::current_exception(), "a message handler");
   }
   if (alive.Alive() && Msg == WM_NCDESTROY && control->FHandle == Wnd) control->DetachHandle();
   return m.Result;

@@ -1,6 +1,7 @@
 // Extra controls of VCL35: TTimer and its hidden window, which receives the WM_TIMER
 // messages and calls the timer from the application's message loop.
-#include "vcl.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

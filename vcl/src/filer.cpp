@@ -1,8 +1,10 @@
 // Form files of VCL35: writes a component tree with its non-default published properties
 // as text, and reads it back in three steps (parse, check, build) so that a bad file
-// leaves nothing behind.
-#include "vcl.h"
+// leaves nothing behind. Controls and forms are reached only through TComponent's virtual
+// parent members and the entries the units above fill in (classes.h).
+#include "classes_internal.h"
 #include "propkinds.h"
+#include "vcl/filer.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,8 +17,7 @@ namespace {
 // Writing
 
 bool IsControlInside(TComponent* c, TComponent* block, TComponent* root) {
-  auto* control = dynamic_cast<TControl*>(c);
-  TComponent* parent = control ? control->Parent() : nullptr;
+  TComponent* parent = c->GetParentComponent();
   // A parent outside the file cannot hold it there: such a component sits at the root.
   if (!parent || (parent != root && parent->Owner() != root)) parent = root;
   return parent == block;
@@ -81,7 +82,7 @@ EFormFileError ReferenceError(const FormReference& r, const AnsiString& msg) {
 // Sets the reference when its form exists: true once it is done with, set or failed (the
 // failure in error); false while the form is missing.
 bool ResolveFormReference(const FormReference& r, AnsiString& error) {
-  TForm* form = FindForm(r.FormName);
+  TComponent* form = FindGlobalComponent ? FindGlobalComponent(r.FormName) : nullptr;
   if (!form) return false;
   TComponent* ref = form->FindComponent(r.Name);
   if (!ref) {
@@ -113,7 +114,9 @@ void ResolvePendingFormReferences() {
       continue;
     }
     pending.erase(pending.begin() + i);
-    if (!error.IsEmpty() && Application) Application->HandleException(ReferenceError(r, error));
+    if (!error.IsEmpty() && ApplicationHandleException)
+      ApplicationHandleException(std::make_exception_ptr(ReferenceError(r, error)),
+                                 "a form reference");
   }
 }
 
@@ -148,9 +151,11 @@ class Reader {
   std::unique_ptr<ObjectNode> Parse(const AnsiString& text);
   void CheckClasses(ObjectNode& node, ObjectNode* enclosing);
   void CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiString>& names);
-  void Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
+  void Build(ObjectNode& node, TComponent* self, TComponent* root, TComponent* parent,
              std::vector<TComponent*>& created);
   void ResolveReferences(TComponent* root);
+  // The root's EndReading; a value it refuses fails on the line that gave it.
+  void EndReading(TComponent* root);
   // The references to forms that do not exist yet, to wait once the read has succeeded.
   std::vector<FormReference> FWaiting;
 
@@ -165,6 +170,8 @@ class Reader {
     int Line;
   };
   std::vector<ReferenceFixup> FFixups;
+  // Each component built, with its block.
+  std::vector<std::pair<TComponent*, const ObjectNode*>> FBuilt;
 };
 
 // Whether a line of a string list's value ends the list: its last character is a ')' outside
@@ -278,8 +285,7 @@ void Reader::CheckClasses(ObjectNode& node, ObjectNode* enclosing) {
     Fail(node.Line, node.ClassName + " is not a component class");
   if (enclosing && !node.Class->Create)
     Fail(node.Line, "class " + node.ClassName + " cannot be created");
-  if (enclosing && node.Class->InheritsFrom(TControl::StaticClass()) &&
-      !enclosing->Class->InheritsFrom(TWinControl::StaticClass()))
+  if (enclosing && CanHoldChild && !CanHoldChild(enclosing->Class, node.Class))
     Fail(node.Line, node.ClassName + " is a control and cannot be placed inside " +
                         enclosing->ClassName + ", which holds no controls");
   for (auto& child : node.Children) CheckClasses(*child, &node);
@@ -310,7 +316,7 @@ void Reader::CheckContent(ObjectNode& node, TComponent* root, std::vector<AnsiSt
   }
 }
 
-void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinControl* parent,
+void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TComponent* parent,
                    std::vector<TComponent*>& created) {
   int line = node.Line;
   try {
@@ -320,9 +326,9 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
       self->SetStateFlag(csLoading, true);
       self->SetStateFlag(csReading, true);
       self->SetName(node.Name);
-      if (auto* control = dynamic_cast<TControl*>(self))
-        if (parent) control->SetParent(parent);
+      if (parent) self->SetParentComponent(parent);
     }
+    FBuilt.emplace_back(self, &node);
     for (const PropNode& p : node.Props) {
       line = p.Line;
       // A reference may name a component later in the file: it is set once all are built.
@@ -336,8 +342,7 @@ void Reader::Build(ObjectNode& node, TComponent* self, TComponent* root, TWinCon
   } catch (const std::exception& e) {
     Fail(line, e.what());
   }
-  auto* holder = dynamic_cast<TWinControl*>(self);
-  for (auto& child : node.Children) Build(*child, nullptr, root, holder, created);
+  for (auto& child : node.Children) Build(*child, nullptr, root, self, created);
 }
 
 void Reader::ResolveReferences(TComponent* root) {
@@ -365,6 +370,22 @@ void Reader::ResolveReferences(TComponent* root) {
     }
   }
   FFixups.clear();
+}
+
+void Reader::EndReading(TComponent* root) {
+  try {
+    root->EndReading();
+  } catch (const EPropertyRangeError& e) {
+    // The line of the property when the file gives it, else the line of the component's block.
+    int line = FBuilt.empty() ? 1 : FBuilt.front().second->Line;
+    for (const auto& [component, node] : FBuilt) {
+      if (component != e.Component) continue;
+      line = node->Line;
+      for (const PropNode& p : node->Props)
+        if (SameText(p.Name, e.PropName)) line = p.Line;
+    }
+    Fail(line, e.Message);
+  }
 }
 
 // The published values of a component, so a failed read can give them back.
@@ -437,6 +458,7 @@ TComponent* ReadTree(const AnsiString& Text, const AnsiString& Source, TComponen
     root->BeginReading();
     reader.Build(*tree, root, root, nullptr, created);
     reader.ResolveReferences(root);
+    reader.EndReading(root);
   } catch (...) {
     // Children first: each was created after the one that holds it.
     for (auto it = created.rbegin(); it != created.rend(); ++it) delete *it;
@@ -477,7 +499,8 @@ AnsiString ReadFile(const AnsiString& FileName) {
 
 }  // namespace
 
-// A component being destroyed takes its waiting references with it (~TComponent).
+namespace {
+// A component being destroyed takes its waiting references with it.
 void DropFormReferences(TComponent* Instance) {
   auto& pending = PendingFormReferences();
   pending.erase(
@@ -485,6 +508,9 @@ void DropFormReferences(TComponent* Instance) {
                      [Instance](const FormReference& r) { return r.Instance == Instance; }),
       pending.end());
 }
+[[maybe_unused]] const bool DestroyedHandlerSet =
+    (SetComponentDestroyedHandler(&DropFormReferences), true);
+}  // namespace
 
 void CheckFormReferences() {
   ResolvePendingFormReferences();

@@ -1,5 +1,7 @@
-// Colour conversions of VCL35: RGB values, system colours and colour names.
-#include "vcl.h"
+// Colour conversions of VCL35: RGB values, system colours and colour names, and the colour's row
+// in the table of property kinds.
+#include "vcl/graphics.h"
+#include "propkinds.h"
 
 namespace {
 // Every named colour once; where two names share a value the first is the one written.
@@ -80,3 +82,23 @@ TColor StringToColor(const AnsiString& S) {
   if (IdentToColor(Trim(S), c)) return c;
   return static_cast<TColor>(StrToInt(S));
 }
+
+namespace {
+// A colour property's text is the colour's name, else $ and eight hex digits; any 32-bit integer
+// is read.
+struct ColorKind : Ordinal {
+  static AnsiString TypeName(const TPropInfo*) { return "TColor"; }
+  static long long ParseOrd(const TPropInfo* Prop, const AnsiString& Text) {
+    TColor c;
+    if (IdentToColor(Text, c)) return c;
+    long long v;
+    if (!ParseWide(Text, v) || v < -0x80000000LL || v > 0xFFFFFFFFLL) BadPropValue(Prop, Text);
+    return static_cast<int>(static_cast<unsigned int>(v));
+  }
+  static AnsiString Text(const TPropInfo*, const TPropValue& Value) {
+    return ColorToString(static_cast<TColor>(Value.Ord));
+  }
+};
+
+[[maybe_unused]] const bool ColorKindSet = (PropKinds[tkColor] = RowOf<ColorKind>(), true);
+}  // namespace

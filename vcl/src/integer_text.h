@@ -3,7 +3,7 @@
 #ifndef VCL35_INTEGER_TEXT_H
 #define VCL35_INTEGER_TEXT_H
 
-#include "vcl.h"
+#include "vcl/system.h"
 
 struct IntegerText {
   unsigned long long Magnitude;  // at most 0xFFFFFFFF

@@ -1,7 +1,7 @@
 // Packages of VCL35: reads a package's description and requirements from its resources,
 // loads required packages first, runs the unit initialization and finalization, and
 // leaves nothing loaded when any step fails.
-#include "vcl.h"
+#include "vcl/packages.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Standard controls of VCL35: TComboBox and TListBox on the system's COMBOBOX and LISTBOX
 // windows. The control keeps its items and copies every change into its window; a new window
 // gets them all.
-#include "vcl.h"
+#include "vcl/stdctrls.h"
 
 #include <cstdio>
 #include <vector>
@@ -82,9 +82,24 @@ class TCustomListControl::TItems : public TStrings {
     if (FControl->HandleAllocated()) Send(FControl->FWindowClass.ResetContent);
   }
 
-  // Fills a new window with every item.
+  // Fills a new window with every item, its redraw off meanwhile: a window that draws itself
+  // after each item takes a frame per item. It stays off while an update of the items goes on.
   void FillWindow() {
-    for (int i = 0; i < Count(); ++i) InsertInWindow(i, FItems[i].S.c_str());
+    FRedrawHeld = false;  // a new window draws
+    SetRedraw(false);
+    try {
+      for (int i = 0; i < Count(); ++i) InsertInWindow(i, FItems[i].S.c_str());
+    } catch (...) {
+      if (!UpdateCount()) SetRedraw(true);
+      throw;
+    }
+    if (!UpdateCount()) SetRedraw(true);
+  }
+
+ protected:
+  // Between BeginUpdate and EndUpdate the window does not draw; it is drawn once at the end.
+  void SetUpdateState(bool Updating) override {
+    if (FControl->HandleAllocated()) SetRedraw(!Updating);
   }
 
  private:
@@ -107,6 +122,17 @@ class TCustomListControl::TItems : public TStrings {
   LRESULT Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) {
     return SendMessageA(FControl->Handle(), Msg, WParam, LParam);
   }
+  // WM_SETREDRAW off on a shown window, and on again where it was turned off, the window then
+  // drawn once. A hidden window is left alone: it draws nothing meanwhile anyway, and the
+  // default procedure would show it on the message.
+  void SetRedraw(bool On) {
+    HWND wnd = FControl->Handle();
+    if (On == !FRedrawHeld) return;
+    if (!On && !(GetWindowLongA(wnd, GWL_STYLE) & WS_VISIBLE)) return;
+    SendMessageA(wnd, WM_SETREDRAW, On, 0);
+    FRedrawHeld = !On;
+    if (On) InvalidateRect(wnd, nullptr, TRUE);
+  }
   void InsertInWindow(int Index, const char* S) {
     LRESULT at = Send(FControl->FWindowClass.InsertString, WPARAM(Index), LPARAM(S));
     if (at < 0)
@@ -116,6 +142,7 @@ class TCustomListControl::TItems : public TStrings {
 
   TCustomListControl* FControl;
   std::vector<Item> FItems;
+  bool FRedrawHeld = false;  // this list turned the window's redraw off
 };
 VCL_DEFINE_CLASS(TCustomListControl::TItems)
 
@@ -208,7 +235,8 @@ VCL_BEGIN_CLASS(TListBox)
   VCL_PROP(OnClick, OnClick, SetOnClick)
 VCL_END_CLASS
 
-TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {}
+TListBox::TListBox(TComponent* AOwner) : TCustomListControl(AOwner, ListBoxClass) {
+  SetControlStyle(ControlStyle() >> csClickEvents);
+}
 
-void TListBox::Click() { FOnClick(this); }
 void TListBox::SelectionChanged() { Click(); }

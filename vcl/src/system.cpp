@@ -1,7 +1,6 @@
-// The object model of VCL35: TObject's metaclass and the value names of enumerations.
-#include "vcl.h"
-
-#include <cstring>
+// The object model of VCL35: TObject, its metaclass, and the guards that tell whether an object
+// still exists.
+#include "vcl/system.h"
 
 namespace {
 // The guards that exist, innermost first; they are automatic objects, so they go in the reverse
@@ -28,40 +27,3 @@ TClass TObject::StaticClass() {
 TClass TObject::ClassType() const { return StaticClass(); }
 
 AnsiString TObject::ClassName() const { return ClassType()->Name; }
-
-// Splits "a, b,c" (the stringized list of a VCL_ENUM) into its names.
-TEnumInfo::TEnumInfo(const char* TypeName, const char* CommaSeparatedNames)
-    : FTypeName(TypeName), FNames(nullptr), FTable(nullptr), FCount(0) {
-  size_t len = std::strlen(CommaSeparatedNames);
-  FNames = new char[len + 1];
-  int commas = 0;
-  for (size_t i = 0; i < len; ++i) commas += CommaSeparatedNames[i] == ',';
-  FTable = new const char*[commas + 1];
-  char* out = FNames;
-  const char* p = CommaSeparatedNames;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    if (!*p) break;
-    const char* start = out;
-    while (*p && *p != ',' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') *out++ = *p++;
-    *out++ = '\0';
-    FTable[FCount++] = start;
-    while (*p && *p != ',') ++p;
-    if (*p == ',') ++p;
-  }
-}
-
-TEnumInfo::~TEnumInfo() {
-  delete[] FTable;
-  delete[] FNames;
-}
-
-AnsiString TEnumInfo::Name(int Value) const {
-  return Value >= 0 && Value < FCount ? AnsiString(FTable[Value]) : AnsiString();
-}
-
-int TEnumInfo::ValueOf(const AnsiString& Name) const {
-  for (int i = 0; i < FCount; ++i)
-    if (SameText(Name, FTable[i])) return i;
-  return -1;
-}

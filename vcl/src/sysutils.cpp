@@ -1,6 +1,6 @@
-// Text, exception and path helpers of VCL35.
+// Text, exception and path helpers of VCL35, and the members of AnsiString that use them.
 #include "integer_text.h"
-#include "vcl.h"
+#include "vcl/sysutils.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,11 @@
 // VCL35 classes: TPersistent, string lists, TComponent with ownership and design state,
-// the class registry (virtual constructors by name) and the component palette.
+// the class registry (virtual constructors by name) and the component palette. The form-file
+// reader and writer of this unit are declared in filer.h.
 #pragma once
+#include "sysutils.h"
 #include "typinfo.h"
 
+#include <exception>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -40,7 +43,30 @@ class VCL_API TStrings : public TPersistent {
   // All strings, each followed by CR LF; SetText splits at CR LF, LF or CR.
   AnsiString Text() const;
   void SetText(const AnsiString& Value);
+  // Brackets a run of changes: the first BeginUpdate and the last EndUpdate tell the list
+  // (SetUpdateState), which may hold back what it shows until the end, as a list control's window
+  // does. They nest; Assign, AddStrings and SetText bracket their changes themselves.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
+ protected:
+  // Updating true at the first BeginUpdate, false at the last EndUpdate; the default does nothing.
+  virtual void SetUpdateState(bool Updating);
+
+ private:
+  int FUpdateCount = 0;
 };
+
+// A published TStrings* is a string list (tkStrings), not a reference.
+constexpr TTypeKind PropKindOf(TStrings**) { return tkStrings; }
+
+// A string list as a form file writes it: '(', then each string quoted on a line of its own, the
+// last one followed by ')':  "(\r\n'one'\r\n'two')"; an empty list is "()".
+VCL_API AnsiString StringsText(const TStrings* Strings);
+// The strings of such a text, whatever its line breaks (CR LF, LF or CR); EConvertError when it
+// is not one.
+VCL_API std::vector<AnsiString> ParseStringsText(const AnsiString& Text);
 
 class VCL_API TStringList : public TStrings {
   VCL_CLASS(TStringList, TStrings)
@@ -97,10 +123,20 @@ class VCL_API TComponent : public TPersistent {
 
   // Called once after a form file has set every property of the component.
   virtual void Loaded();
+  // The component whose block holds this one in a form file (a control's parent), or null for
+  // the root's block; a form file's reader places a component it creates inside the component
+  // of the enclosing block. A control overrides both.
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent*) {}
   // Called on the root of a form file once the file is checked, before it sets the root's
   // properties: a root whose field starts elsewhere than at its property's default puts it
   // there, since the file leaves defaults out.
   virtual void BeginReading() {}
+  // Called on the root once every property of the file is set and every reference resolved,
+  // before any Loaded: a root checks here that what its Loaded will do with the values can be
+  // done (a form that scales to its monitor's DPI, that no edge leaves the range). An exception
+  // fails the read; an EPropertyRangeError names the line that gave its property.
+  virtual void EndReading() {}
 
   // Event handlers that form files refer to by name (see filer.h). The root component of a
   // form file provides them:  PublishMethod<TNotifyEvent>("FormPaint", Bind<&TMyForm::Paint>(this));
@@ -130,6 +166,40 @@ class VCL_API TComponent : public TPersistent {
   std::vector<TComponent*> FComponents;
   std::vector<MethodEntry> FMethods;
 };
+
+typedef TClass TComponentClass;
+
+// The metaclass's virtual constructor of a component class that can be built from an owner.
+namespace vcl_detail {
+template <class C>
+struct Factory<C, std::enable_if_t<std::is_base_of_v<TComponent, C> && !std::is_abstract_v<C> &&
+                                   std::is_constructible_v<C, TComponent*>>> {
+  static TObject* Create(TObject* Owner) { return new C(static_cast<TComponent*>(Owner)); }
+};
+}  // namespace vcl_detail
+
+// A property value that cannot stand, an edge scaled out of int's range say: an EInvalidOperation
+// that names the component and the property, so that a form file's reader can name the line that
+// gave the value.
+class VCL_API EPropertyRangeError : public EInvalidOperation {
+ public:
+  EPropertyRangeError(const AnsiString& Msg, TComponent* AComponent, const AnsiString& APropName)
+      : EInvalidOperation(Msg), Component(AComponent), PropName(APropName) {}
+  ~EPropertyRangeError() override;
+  TComponent* Component;
+  AnsiString PropName;
+};
+
+// The units above reach streaming and are reached from it through these, which they fill in as
+// they start, as the forms unit fills FindGlobalComponent; a null entry is done without.
+// The form of that name, for a reference qualified by it ("Form2.Button1").
+extern VCL_API TComponent* (*FindGlobalComponent)(const AnsiString& Name);
+// Whether a component of class Child may sit inside the block of a Holder in a form file (a
+// control only inside a windowed control); null lets every component hold any.
+extern VCL_API bool (*CanHoldChild)(TClass Holder, TClass Child);
+// An exception that has no caller to go to (one from a message handler, or from a reference
+// resolved for a read that has returned): the application's HandleException.
+extern VCL_API void (*ApplicationHandleException)(std::exception_ptr Fault, const char* Where);
 
 // The class registry: form files create components by their registered class names.
 VCL_API void RegisterClass(TClass AClass);

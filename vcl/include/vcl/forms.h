@@ -1,5 +1,11 @@
-// VCL35 forms: TForm (a top-level window), GetParentForm and the global Application
-// (executable name, message loop, forms).
+// VCL35 forms: TForm (a top-level window) with its DPI, GetParentForm, the global Application
+// (executable name, message loop, forms) and the global Screen (the system's DPI).
+//
+// A form's PixelsPerInch is the DPI its positions and sizes are in. A form file written at
+// another DPI than the one the form lives at is scaled once it is read (TForm::Scaled), and a
+// form that receives WM_DPICHANGED takes the suggested rectangle and scales its controls.
+// Programs declare per-monitor DPI awareness in their manifests; a program that does not is
+// scaled by the system as a bitmap instead.
 #pragma once
 #include "controls.h"
 
@@ -25,7 +31,7 @@ class VCL_API TForm : public TWinControl {
   // True while the form's window is the active window (WM_ACTIVATE).
   bool Active() const { return FActive; }
 
-  // High DPI (dpi.h). PixelsPerInch: the DPI the form's positions and sizes are in; a new form
+  // High DPI. PixelsPerInch: the DPI the form's positions and sizes are in; a new form
   // takes Screen->PixelsPerInch(), a form file gives the DPI it was written at (96, the
   // default, when it names none), and WM_DPICHANGED gives the new one. Setting it scales
   // nothing, nor does ScaleBy change it: a form laid out in code for 96 DPI is brought to the
@@ -48,19 +54,40 @@ class VCL_API TForm : public TWinControl {
   TNotifyEvent OnClose() const { return FOnClose; }
   void SetOnClose(TNotifyEvent Value) { FOnClose = Value; }
 
+  // The keys of the form's controls go to the form's OnKeyDown, OnKeyUp and OnKeyPress first; a
+  // key its handler sets to 0 reaches the control no more. Published, default false.
+  static constexpr bool DefaultKeyPreview = false;
+  bool KeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+
   void WndProc(TMessage& Message) override;
   TRect ClientRect() override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void BeginReading() override;
+  // Checks the scale that Loaded will apply.
+  void EndReading() override;
   // A top-level form scales its client area, not its frame nor its place on the screen.
   void ChangeScale(int M, int D) override;
+  void CheckScale(int M, int D) override;
+  bool PreviewsKeys() const override { return FKeyPreview; }
 
  private:
+  friend class TApplication;
+  // The form's keyboard navigation, for a key press about to be dispatched to Focused, one of
+  // its controls: true when the form took the key. See the definition.
+  bool DialogKey(TWinControl* Focused, const MSG& Msg);
+  // The next control with TabStop after Focused in the tab order (its place among the form's
+  // controls, depth first), Forward or back, going round; null when there is no other.
+  TWinControl* NextTabStop(TWinControl* Focused, bool Forward);
   // WM_DPICHANGED: the controls scaled to the new DPI, then the suggested rectangle taken;
   // false when the form does not follow it (not Scaled, or no DPI given).
   bool DpiChanged(TMessage& Message);
+  // The DPI Loaded scales a form just read to, 0 when it does not scale it.
+  int LoadedScale();
+  // The client area Loaded scales: the file's, in the frame of Dpi.
+  TRect LoadedClient(int Dpi);
   // The DPI of the form's monitor (of the screen while it has no window).
   int MonitorPixelsPerInch();
   // The width and height of the frame around the client area at Dpi.
@@ -70,6 +97,7 @@ class VCL_API TForm : public TWinControl {
   bool FScaled = DefaultScaled;
   AnsiString FCaption;
   bool FActive = false;
+  bool FKeyPreview = DefaultKeyPreview;
   TNotifyEvent FOnActivate;
   TNotifyEvent FOnDeactivate;
   TNotifyEvent FOnClose;
@@ -82,13 +110,20 @@ VCL_API TForm* GetParentForm(TControl* Control);
 
 namespace vcl_detail {
 VCL_API void __cdecl DestroyApplicationForms();  // Application->DestroyForms()
-// Registers DestroyApplicationForms with the C runtime of the module that calls CreateForm, the
-// program as a rule, once: its exit runs it before the process unloads any DLL, while a
-// runtime package's own finalization would run after the packages that require it are gone.
+// Registers DestroyApplicationForms with the C runtime of the module that calls it, once: the
+// program's exit runs it before the process unloads any DLL, while a runtime package's own
+// finalization would run after the packages that require it are gone.
 inline void DestroyFormsAtExit() {
   static const bool registered = std::atexit(&DestroyApplicationForms) == 0;
   (void)registered;
 }
+// The program hands the framework its DestroyFormsAtExit as it starts; the first form the
+// application comes to own calls it, however the form was made (CreateForm, a form file read
+// with Application as owner, new TForm(Application)). A DLL's call is ignored: only the
+// program's exit comes before the packages are unloaded.
+VCL_API void SetProgramExitRegistration(void (*Register)());
+inline const bool ProgramExitRegistrationSet =
+    (SetProgramExitRegistration(&DestroyFormsAtExit), true);
 }  // namespace vcl_detail
 
 typedef TClosure<TObject*, const std::exception&> TExceptionEvent;
@@ -151,6 +186,7 @@ class VCL_API TApplication : public TComponent {
   void SetOnIdle(TIdleEvent Value) { FOnIdle = Value; }
 
  private:
+  bool DispatchWaiting(bool One);
   void Idle();
 
   TIdleEvent FOnIdle;
@@ -160,3 +196,19 @@ class VCL_API TApplication : public TComponent {
 };
 
 extern VCL_API TApplication* Application;
+
+// The screen: the system's pixels per inch, which new forms take.
+class VCL_API TScreen : public TComponent {
+  VCL_CLASS(TScreen, TComponent)
+  explicit TScreen(TComponent* AOwner);
+
+  // Logical pixels per inch of the screen: GetDeviceCaps(LOGPIXELSY) of the screen's device
+  // context, read on first use and kept, as the system's DPI changes only with a new logon.
+  // Under Wine it follows the LogPixels value of HKCU\Control Panel\Desktop.
+  int PixelsPerInch();
+
+ private:
+  int FPixelsPerInch = 0;
+};
+
+extern VCL_API TScreen* Screen;

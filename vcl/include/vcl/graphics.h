@@ -1,6 +1,8 @@
-// VCL35 colours: TColor, the named and system colours, and their conversions.
+// VCL35 colours: TColor, the named and system colours, their conversions, and the property kind
+// of a TColor (written by name, or as $ and eight hex digits).
 #pragma once
 #include "sysutils.h"
+#include "typinfo.h"
 
 // A colour is 0x00BBGGRR for an RGB value, or 0x80000000 | COLOR_xxx for a system colour
 // that ColorToRGB looks up with GetSysColor. clNone and clDefault are markers, not colours.
@@ -53,6 +55,9 @@ enum TColor : int {
   clNone = 0x1FFFFFFF,
   clDefault = 0x20000000,
 };
+
+// A published TColor is a colour (tkColor), not an enumeration.
+constexpr TTypeKind PropKindOf(TColor*) { return tkColor; }
 
 // The RGB value (0x00BBGGRR) of a colour: system colours through GetSysColor, everything
 // else (clNone included) unchanged.

@@ -61,21 +61,14 @@ class VCL_API TComboBox : public TCustomListControl {
   TNotifyEvent FOnChange;
 };
 
-// A list of items, one of them selectable (the system's LISTBOX). OnClick fires when the user
-// selects an item: each click on one (the selected one too) and each key that moves the
-// selection; never when the program sets ItemIndex or changes Items.
+// A list of items, one of them selectable (the system's LISTBOX). OnClick (TControl's, published
+// here) fires when the user selects an item: each click on one (the selected one too) and each
+// key that moves the selection; never when the program sets ItemIndex or changes Items. Its
+// mouse presses and releases make no OnClick or OnDblClick of their own (no csClickEvents).
 class VCL_API TListBox : public TCustomListControl {
   VCL_CLASS(TListBox, TCustomListControl)
   explicit TListBox(TComponent* AOwner);
 
-  TNotifyEvent OnClick() const { return FOnClick; }
-  void SetOnClick(TNotifyEvent Value) { FOnClick = Value; }
-
  protected:
-  // Fires OnClick.
-  virtual void Click();
   void SelectionChanged() override;
-
- private:
-  TNotifyEvent FOnClick;
 };

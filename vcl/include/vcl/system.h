@@ -1,52 +1,117 @@
-// VCL35 object model: TObject and its metaclass, enumerations with value names, sets of
+// VCL35 object model: the export macro, AnsiString, TObject and its metaclass, sets of
 // enumerations, and events (method pointers: object + code).
 #pragma once
-#include "graphics.h"
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <type_traits>
 #include <utility>
 
-class TObject;
-class TComponent;
-struct TPropInfo;
-struct TMetaClass;
-typedef const TMetaClass* TClass;  // a class reference, one per class
-typedef TClass TComponentClass;
+#ifdef VCL_BUILD
+#define VCL_API __declspec(dllexport)
+#else
+#define VCL_API __declspec(dllimport)
+#endif
 
-// ---------------------------------------------------------------------------------------
-// Enumerations with value names. VCL_ENUM(TAlign, alNone, alTop) declares
-//   enum TAlign : unsigned char { alNone, alTop };
-// and the names that form files and designers use. Values are numbered from 0 in order;
-// write no "= value" in the list.
+// Raises ERangeError for a character index outside 1..Length; the exceptions, and so its body,
+// are the system utilities' (sysutils.h).
+[[noreturn]] VCL_API void RaiseRangeError(int Index, int Length);
 
-class VCL_API TEnumInfo {
+// 8-bit text with value semantics. Character positions are 1-based, as in the framework:
+// s[1] is the first character, SubString(1, n) the first n characters, Pos returns 0 when
+// the text is not found.
+class AnsiString {
  public:
-  TEnumInfo(const char* TypeName, const char* CommaSeparatedNames);
-  ~TEnumInfo();
-  const char* TypeName() const { return FTypeName; }
-  int Count() const { return FCount; }
-  AnsiString Name(int Value) const;           // "" when Value is out of range
-  int ValueOf(const AnsiString& Name) const;  // case ignored; -1 when not a value
+  AnsiString() = default;
+  AnsiString(const char* s) : FData(s ? s : "") {}
+  AnsiString(const char* s, int length)
+      : FData(s ? std::string(s, length > 0 ? length : 0) : std::string()) {}
+  AnsiString(const std::string& s) : FData(s) {}
+  AnsiString(std::string&& s) : FData(std::move(s)) {}
+
+  const char* c_str() const { return FData.c_str(); }
+  int Length() const { return static_cast<int>(FData.size()); }
+  bool IsEmpty() const { return FData.empty(); }
+  void SetLength(int length) { FData.resize(length > 0 ? length : 0); }
+  const std::string& StdString() const { return FData; }
+
+  // 1-based; an index outside 1..Length() raises ERangeError.
+  char operator[](int index) const {
+    if (index < 1 || index > Length()) RaiseRangeError(index, Length());
+    return FData[index - 1];
+  }
+  char& operator[](int index) {
+    if (index < 1 || index > Length()) RaiseRangeError(index, Length());
+    return FData[index - 1];
+  }
+
+  // Count characters from 1-based Index; clamped to the text, never raises.
+  AnsiString SubString(int index, int count) const {
+    if (index < 1) {
+      count += index - 1;
+      index = 1;
+    }
+    if (count <= 0 || index > Length()) return AnsiString();
+    return AnsiString(FData.substr(index - 1, count));
+  }
+  // 1-based position of the first occurrence of Sub; 0 when absent or Sub is empty.
+  int Pos(const AnsiString& sub) const {
+    if (sub.IsEmpty()) return 0;
+    std::string::size_type p = FData.find(sub.FData);
+    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+  }
+  AnsiString& Delete(int index, int count) {
+    if (index >= 1 && index <= Length() && count > 0) FData.erase(index - 1, count);
+    return *this;
+  }
+  AnsiString& Insert(const AnsiString& s, int index) {
+    if (index < 1) index = 1;
+    if (index > Length() + 1) index = Length() + 1;
+    FData.insert(index - 1, s.FData);
+    return *this;
+  }
+  // Through the system utilities, which define these five with the functions they name.
+  VCL_API AnsiString LowerCase() const;  // AnsiLowerCase
+  VCL_API AnsiString UpperCase() const;  // AnsiUpperCase
+  VCL_API AnsiString Trim() const;       // drops control characters and spaces at both ends
+  VCL_API int ToInt() const;             // raises EConvertError
+  VCL_API int ToIntDef(int def) const;
+
+  AnsiString& operator+=(const AnsiString& s) {
+    FData += s.FData;
+    return *this;
+  }
+  AnsiString& operator+=(char c) {
+    FData += c;
+    return *this;
+  }
+  friend AnsiString operator+(const AnsiString& a, const AnsiString& b) {
+    return AnsiString(a.FData + b.FData);
+  }
+  friend AnsiString operator+(const AnsiString& a, const char* b) {
+    return AnsiString(a.FData + (b ? b : ""));
+  }
+  friend AnsiString operator+(const char* a, const AnsiString& b) {
+    return AnsiString((a ? a : "") + b.FData);
+  }
+  friend AnsiString operator+(const AnsiString& a, char c) { return AnsiString(a.FData + c); }
+  // Byte-wise comparison (case and locale play no part).
+  friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.FData == b.FData; }
+  friend bool operator!=(const AnsiString& a, const AnsiString& b) { return a.FData != b.FData; }
+  friend bool operator<(const AnsiString& a, const AnsiString& b) { return a.FData < b.FData; }
+  friend bool operator>(const AnsiString& a, const AnsiString& b) { return a.FData > b.FData; }
+  friend bool operator<=(const AnsiString& a, const AnsiString& b) { return a.FData <= b.FData; }
+  friend bool operator>=(const AnsiString& a, const AnsiString& b) { return a.FData >= b.FData; }
+  friend std::ostream& operator<<(std::ostream& os, const AnsiString& s) { return os << s.FData; }
+
  private:
-  const char* FTypeName;
-  char* FNames;         // the names, each zero-terminated
-  const char** FTable;  // FCount pointers into FNames
-  int FCount;
+  std::string FData;
 };
 
-#define VCL_ENUM(Name, ...)                           \
-  enum Name : unsigned char { __VA_ARGS__ };          \
-  inline const TEnumInfo* EnumInfo(Name*) {           \
-    static const TEnumInfo info(#Name, #__VA_ARGS__); \
-    return &info;                                     \
-  }
-// Names for an enumeration declared elsewhere: VCL_ENUM_NAMES(TFoo, "foA, foB").
-#define VCL_ENUM_NAMES(Name, NamesText)            \
-  inline const TEnumInfo* EnumInfo(Name*) {        \
-    static const TEnumInfo info(#Name, NamesText); \
-    return &info;                                  \
-  }
+class TObject;
+struct TMetaClass;
+typedef const TMetaClass* TClass;  // a class reference, one per class
 
 // ---------------------------------------------------------------------------------------
 // Sets of enumerations. Set<TDialStyle, dsRound, dsNotched> holds 3 members in 1 byte, a set of
@@ -227,13 +292,13 @@ inline vcl_detail::BoundMethod<Member> Bind(
 // ---------------------------------------------------------------------------------------
 // Metaclasses. Every class that declares VCL_CLASS has one: its name, its parent, a factory
 // (the virtual constructor, for components that can be built from an owner) and its own
-// published properties.
+// published properties, which the type-information unit lays out and reads (typinfo.h).
 
 struct TMetaClass {
   const char* Name;
   TClass Parent;
-  TComponent* (*Create)(TComponent* Owner);  // null for abstract or non-component classes
-  const TPropInfo* Props;                    // this class's own published properties
+  TObject* (*Create)(TObject* Owner);  // null for abstract or non-component classes
+  const void* Props;                   // PropCount records of typinfo.h's TPropInfo
   int PropCount;
   bool InheritsFrom(TClass Ancestor) const {
     for (TClass c = this; c; c = c->Parent)

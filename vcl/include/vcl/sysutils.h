@@ -1,6 +1,7 @@
-// VCL35 system utilities: the export macro, AnsiString, the exception family and the
-// string and path helpers. Everything here is 8-bit text in the user's ANSI code page.
+// VCL35 system utilities: the exception family and the string and path helpers. Everything here
+// is 8-bit text in the user's ANSI code page.
 #pragma once
+#include "system.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -10,109 +11,7 @@
 // classes are registered with RegisterClassA, spelled out.
 #undef RegisterClass
 
-#include <cstddef>
 #include <exception>
-#include <ostream>
-#include <string>
-
-#ifdef VCL_BUILD
-#define VCL_API __declspec(dllexport)
-#else
-#define VCL_API __declspec(dllimport)
-#endif
-
-class AnsiString;
-[[noreturn]] VCL_API void RaiseRangeError(int Index, int Length);
-
-// 8-bit text with value semantics. Character positions are 1-based, as in the framework:
-// s[1] is the first character, SubString(1, n) the first n characters, Pos returns 0 when
-// the text is not found.
-class AnsiString {
- public:
-  AnsiString() = default;
-  AnsiString(const char* s) : FData(s ? s : "") {}
-  AnsiString(const char* s, int length)
-      : FData(s ? std::string(s, length > 0 ? length : 0) : std::string()) {}
-  AnsiString(const std::string& s) : FData(s) {}
-  AnsiString(std::string&& s) : FData(std::move(s)) {}
-
-  const char* c_str() const { return FData.c_str(); }
-  int Length() const { return static_cast<int>(FData.size()); }
-  bool IsEmpty() const { return FData.empty(); }
-  void SetLength(int length) { FData.resize(length > 0 ? length : 0); }
-  const std::string& StdString() const { return FData; }
-
-  // 1-based; an index outside 1..Length() raises ERangeError.
-  char operator[](int index) const {
-    if (index < 1 || index > Length()) RaiseRangeError(index, Length());
-    return FData[index - 1];
-  }
-  char& operator[](int index) {
-    if (index < 1 || index > Length()) RaiseRangeError(index, Length());
-    return FData[index - 1];
-  }
-
-  // Count characters from 1-based Index; clamped to the text, never raises.
-  AnsiString SubString(int index, int count) const {
-    if (index < 1) {
-      count += index - 1;
-      index = 1;
-    }
-    if (count <= 0 || index > Length()) return AnsiString();
-    return AnsiString(FData.substr(index - 1, count));
-  }
-  // 1-based position of the first occurrence of Sub; 0 when absent or Sub is empty.
-  int Pos(const AnsiString& sub) const {
-    if (sub.IsEmpty()) return 0;
-    std::string::size_type p = FData.find(sub.FData);
-    return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
-  }
-  AnsiString& Delete(int index, int count) {
-    if (index >= 1 && index <= Length() && count > 0) FData.erase(index - 1, count);
-    return *this;
-  }
-  AnsiString& Insert(const AnsiString& s, int index) {
-    if (index < 1) index = 1;
-    if (index > Length() + 1) index = Length() + 1;
-    FData.insert(index - 1, s.FData);
-    return *this;
-  }
-  VCL_API AnsiString LowerCase() const;  // AnsiLowerCase
-  VCL_API AnsiString UpperCase() const;  // AnsiUpperCase
-  VCL_API AnsiString Trim() const;       // drops control characters and spaces at both ends
-  VCL_API int ToInt() const;             // raises EConvertError
-  VCL_API int ToIntDef(int def) const;
-
-  AnsiString& operator+=(const AnsiString& s) {
-    FData += s.FData;
-    return *this;
-  }
-  AnsiString& operator+=(char c) {
-    FData += c;
-    return *this;
-  }
-  friend AnsiString operator+(const AnsiString& a, const AnsiString& b) {
-    return AnsiString(a.FData + b.FData);
-  }
-  friend AnsiString operator+(const AnsiString& a, const char* b) {
-    return AnsiString(a.FData + (b ? b : ""));
-  }
-  friend AnsiString operator+(const char* a, const AnsiString& b) {
-    return AnsiString((a ? a : "") + b.FData);
-  }
-  friend AnsiString operator+(const AnsiString& a, char c) { return AnsiString(a.FData + c); }
-  // Byte-wise comparison (case and locale play no part).
-  friend bool operator==(const AnsiString& a, const AnsiString& b) { return a.FData == b.FData; }
-  friend bool operator!=(const AnsiString& a, const AnsiString& b) { return a.FData != b.FData; }
-  friend bool operator<(const AnsiString& a, const AnsiString& b) { return a.FData < b.FData; }
-  friend bool operator>(const AnsiString& a, const AnsiString& b) { return a.FData > b.FData; }
-  friend bool operator<=(const AnsiString& a, const AnsiString& b) { return a.FData <= b.FData; }
-  friend bool operator>=(const AnsiString& a, const AnsiString& b) { return a.FData >= b.FData; }
-  friend std::ostream& operator<<(std::ostream& os, const AnsiString& s) { return os << s.FData; }
-
- private:
-  std::string FData;
-};
 
 // The exception family. Message is the text shown to the user; what() returns it too.
 class VCL_API Exception : public std::exception {

@@ -1,5 +1,6 @@
-// VCL35 published properties: a class lists them once, in its metaclass definition, and
-// form streaming and designers read and write every one of them through these records.
+// VCL35 type information: the value names of enumerations, and published properties. A class
+// lists its properties once, in its metaclass definition, and form streaming and designers read
+// and write every one of them through these records.
 //
 //   // header, in the class body:                // one .cpp:
 //   VCL_CLASS(TMyControl, TWinControl)            VCL_BEGIN_CLASS(TMyControl)
@@ -10,20 +11,54 @@
 //
 // Getter and setter are members of the class or of a base: a member function (T Get() const,
 // void Set(T) or void Set(const T&)) or a data member. The value type decides the kind:
-// int/short/long/unsigned (tkInteger), bool (tkBool), AnsiString (tkString), TColor
-// (tkColor), a VCL_ENUM enumeration (tkEnum), a Set<> of one (tkSet), a TClosure (tkMethod),
-// a pointer to a component class (tkClass: a reference, written by the component's name),
-// a pointer to a TStrings (tkStrings: the getter gives the object's own list, the setter copies
-// into it; written as its strings, one a line, and left out while the list is empty).
+// int/short/long/unsigned (tkInteger), bool (tkBool), AnsiString (tkString), a VCL_ENUM
+// enumeration (tkEnum), a Set<> of one (tkSet), a TClosure (tkMethod), a pointer to a component
+// class (tkClass: a reference, written by the component's name). A type of a unit above may name
+// its own kind with an overload PropKindOf(T*) beside it: TColor (tkColor, graphics.h) and
+// TStrings* (tkStrings, classes.h: the getter gives the object's own list, the setter copies into
+// it; written as its strings, one a line, and left out while the list is empty).
 // A property without a default is always written; one with a default is written only when
-// its value differs. A reference's default is always null: it is written only when set. A class that repeats a base class's property name replaces it.
+// its value differs. A reference's default is always null: it is written only when set. A class
+// that repeats a base class's property name replaces it.
 #pragma once
 #include "system.h"
 
 #include <typeinfo>
 #include <vector>
 
-class TStrings;
+// ---------------------------------------------------------------------------------------
+// Enumerations with value names. VCL_ENUM(TAlign, alNone, alTop) declares
+//   enum TAlign : unsigned char { alNone, alTop };
+// and the names that form files and designers use. Values are numbered from 0 in order;
+// write no "= value" in the list.
+
+class VCL_API TEnumInfo {
+ public:
+  TEnumInfo(const char* TypeName, const char* CommaSeparatedNames);
+  ~TEnumInfo();
+  const char* TypeName() const { return FTypeName; }
+  int Count() const { return FCount; }
+  AnsiString Name(int Value) const;           // "" when Value is out of range
+  int ValueOf(const AnsiString& Name) const;  // case ignored; -1 when not a value
+ private:
+  const char* FTypeName;
+  char* FNames;         // the names, each zero-terminated
+  const char** FTable;  // FCount pointers into FNames
+  int FCount;
+};
+
+#define VCL_ENUM(Name, ...)                           \
+  enum Name : unsigned char { __VA_ARGS__ };          \
+  inline const TEnumInfo* EnumInfo(Name*) {           \
+    static const TEnumInfo info(#Name, #__VA_ARGS__); \
+    return &info;                                     \
+  }
+// Names for an enumeration declared elsewhere: VCL_ENUM_NAMES(TFoo, "foA, foB").
+#define VCL_ENUM_NAMES(Name, NamesText)            \
+  inline const TEnumInfo* EnumInfo(Name*) {        \
+    static const TEnumInfo info(#Name, NamesText); \
+    return &info;                                  \
+  }
 
 enum TTypeKind {
   tkUnknown,
@@ -57,15 +92,17 @@ struct TPropInfo {
   // tkMethod.
   TMethod (*GetMethod)(const TObject*) = nullptr;
   void (*SetMethod)(TObject*, const TMethod&) = nullptr;
-  // tkClass: the class referred to (a function, since a class may refer to itself while its
-  // own property list is being built); SetObj raises EConvertError for another class.
+  // tkClass and tkStrings: the class referred to (a function, since a class may refer to itself
+  // while its own property list is being built); SetObj raises EConvertError for another class.
+  // A string list's getter gives the object's own list, its setter copies a list into it.
   TClass (*RefClass)() = nullptr;
   TObject* (*GetObj)(const TObject*) = nullptr;
   void (*SetObj)(TObject*, TObject*) = nullptr;
-  // tkStrings: the object's list, and the setter that copies a list into it.
-  TStrings* (*GetList)(const TObject*) = nullptr;
-  void (*SetList)(TObject*, TStrings*) = nullptr;
 };
+
+// The kind of a type that the rules above do not tell: none, unless the type's own unit declares
+// a closer overload (found by argument-dependent lookup where a property is made).
+constexpr TTypeKind PropKindOf(const volatile void*) { return tkUnknown; }
 
 namespace vcl_detail {
 template <class M>
@@ -135,19 +172,11 @@ constexpr bool IsObjectPointer() {
 }
 
 template <class T>
-constexpr bool IsStringsPointer() {
-  if constexpr (std::is_pointer_v<T>)
-    return std::is_base_of_v<TStrings, std::remove_pointer_t<T>>;
-  else
-    return false;
-}
-
-template <class T>
 constexpr TTypeKind KindOf() {
-  if constexpr (std::is_same_v<T, bool>)
+  if constexpr (PropKindOf(static_cast<T*>(nullptr)) != tkUnknown)
+    return PropKindOf(static_cast<T*>(nullptr));
+  else if constexpr (std::is_same_v<T, bool>)
     return tkBool;
-  else if constexpr (std::is_same_v<T, TColor>)
-    return tkColor;
   else if constexpr (std::is_same_v<T, AnsiString>)
     return tkString;
   else if constexpr (std::is_enum_v<T>)
@@ -158,8 +187,6 @@ constexpr TTypeKind KindOf() {
     return tkSet;
   else if constexpr (IsClosure<T>::value)
     return tkMethod;
-  else if constexpr (IsStringsPointer<T>())
-    return tkStrings;
   else if constexpr (IsObjectPointer<T>())
     return tkClass;
   else
@@ -201,12 +228,7 @@ TPropInfo MakeProp(const char* name) {
     p.EventType = typeid(T).name();
     p.GetMethod = [](const TObject* o) { return Read<G>(o).Method(); };
     p.SetMethod = [](TObject* o, const TMethod& m) { Write<S>(o, T::FromMethod(m)); };
-  } else if constexpr (kind == tkStrings) {
-    static_assert(std::is_same_v<T, TStrings*>, "a string-list property is a TStrings*");
-    p.HasDefault = true;
-    p.GetList = [](const TObject* o) -> TStrings* { return Read<G>(o); };
-    p.SetList = [](TObject* o, TStrings* v) { Write<S>(o, static_cast<T>(v)); };
-  } else if constexpr (kind == tkClass) {
+  } else if constexpr (kind == tkClass || kind == tkStrings) {
     p.HasDefault = true;
     p.RefClass = &std::remove_pointer_t<T>::StaticClass;
     p.GetObj = [](const TObject* o) -> TObject* { return Read<G>(o); };
@@ -237,14 +259,12 @@ TPropInfo MakeProp(const char* name, const typename Member<decltype(G)>::Value& 
   return p;
 }
 
-template <class C>
-TComponent* (*FactoryOf())(TComponent*) {
-  if constexpr (std::is_base_of_v<TComponent, C> && !std::is_abstract_v<C> &&
-                std::is_constructible_v<C, TComponent*>)
-    return [](TComponent* owner) -> TComponent* { return new C(owner); };
-  else
-    return nullptr;
-}
+// The metaclass's virtual constructor: none, unless the unit of the class's base gives one (the
+// classes unit does, for every component class that can be built from an owner).
+template <class C, class = void>
+struct Factory {
+  static constexpr TObject* (*Create)(TObject*) = nullptr;
+};
 }  // namespace vcl_detail
 
 #define VCL_STRINGIZE_(x) #x
@@ -269,7 +289,7 @@ TComponent* (*FactoryOf())(TComponent*) {
 #define VCL_END_CLASS                                                                \
       TPropInfo()};                                                                  \
     static const TMetaClass meta_ = {                                                \
-        name_, inherited::StaticClass(), vcl_detail::FactoryOf<ThisClass>(),         \
+        name_, inherited::StaticClass(), vcl_detail::Factory<ThisClass>::Create,         \
         props_, int(sizeof(props_) / sizeof(props_[0])) - 1};                        \
     return &meta_;                                                                   \
   }
@@ -278,7 +298,7 @@ TComponent* (*FactoryOf())(TComponent*) {
 #define VCL_DEFINE_CLASS(Class)                                                      \
   TClass Class::StaticClass() {                                                      \
     static const TMetaClass meta_ = {VCL_STRINGIZE(Class), inherited::StaticClass(), \
-                                     vcl_detail::FactoryOf<Class>(), nullptr, 0};    \
+                                     vcl_detail::Factory<Class>::Create, nullptr, 0};    \
     return &meta_;                                                                   \
   }
 
@@ -300,11 +320,5 @@ VCL_API void SetPropText(TObject* Instance, const TPropInfo* Prop, const AnsiStr
 VCL_API long long ParseOrdText(const TPropInfo* Prop, const AnsiString& Text);
 VCL_API AnsiString ParseStrText(const AnsiString& Text);  // a quoted form-file string
 VCL_API AnsiString QuoteString(const AnsiString& S);      // 'it''s'#13#10'ok'
-// A string list as a form file writes it: '(', then each string quoted on a line of its own, the
-// last one followed by ')':  "(\r\n'one'\r\n'two')"; an empty list is "()".
-VCL_API AnsiString StringsText(const TStrings* Strings);
-// The strings of such a text, whatever its line breaks (CR LF, LF or CR); EConvertError when it
-// is not one.
-VCL_API std::vector<AnsiString> ParseStringsText(const AnsiString& Text);
 // True when the property has a default and the value equals it.
 VCL_API bool IsDefaultPropValue(const TObject* Instance, const TPropInfo* Prop);

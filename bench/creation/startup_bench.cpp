@@ -1,0 +1,183 @@
+// The demo's start to its first frame against a minimal GL program's, in one run: the demo's form
+// (examples/demo: chooser, status line, TDrevik, lit scene) made and shown until the control's
+// first frame is swapped, against a top-level window of the same client size whose first
+// WM_PAINT chooses and sets a plain pixel format, makes a context on opengl32, clears and
+// swaps. Each start ends at its first frame; what follows (the demo's driver list on its first
+// idle moment, the windows' destruction) is outside the time. Rounds rotate between the demo and
+// two minimal programs after a warm-up; ratios are demo over minimal, and minimal over minimal
+// (A/A), medians of the rounds.
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "Drevik.h"
+#include "bench_clock.h"
+#include "bench_stats.h"
+#include "demoform.h"
+
+namespace {
+
+const int kWarmUpRounds = 2, kRounds = 15;
+const int kClientWidth = 640, kClientHeight = 480 + 34 + 24;  // the demo form's client area
+
+// opengl32's entries, taken from the module as a minimal program links them.
+struct Wgl {
+  HGLRC(WINAPI* CreateContext)(HDC);
+  BOOL(WINAPI* DeleteContext)(HGLRC);
+  BOOL(WINAPI* MakeCurrent)(HDC, HGLRC);
+  void(WINAPI* ClearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
+  void(WINAPI* Clear)(GLbitfield);
+  template <class Fn>
+  static void Bind(Fn& f, HMODULE m, const char* name) {
+    f = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
+  }
+  explicit Wgl(HMODULE m) {
+    Bind(CreateContext, m, "wglCreateContext");
+    Bind(DeleteContext, m, "wglDeleteContext");
+    Bind(MakeCurrent, m, "wglMakeCurrent");
+    Bind(ClearColor, m, "glClearColor");
+    Bind(Clear, m, "glClear");
+  }
+};
+Wgl* gl = nullptr;
+
+// The minimal program's window: its first paint makes the context and draws the frame.
+struct Minimal {
+  HGLRC Rc = nullptr;
+  bool Drew = false;
+};
+
+LRESULT CALLBACK MinimalProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* m = reinterpret_cast<Minimal*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+  if (msg == WM_PAINT && m) {
+    PAINTSTRUCT ps;
+    BeginPaint(wnd, &ps);
+    HDC dc = GetDC(wnd);
+    if (!m->Rc) {
+      PIXELFORMATDESCRIPTOR pfd = {};
+      pfd.nSize = sizeof pfd;
+      pfd.nVersion = 1;
+      pfd.dwFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+      pfd.iPixelType = PFD_TYPE_RGBA;
+      pfd.cColorBits = 32;
+      pfd.cDepthBits = 32;
+      SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd);
+      m->Rc = gl->CreateContext(dc);
+      gl->MakeCurrent(dc, m->Rc);
+    }
+    gl->ClearColor(0.125f, 0.16f, 0.22f, 1);
+    gl->Clear(0x4000 | 0x100);
+    SwapBuffers(dc);
+    ReleaseDC(wnd, dc);
+    EndPaint(wnd, &ps);
+    m->Drew = m->Rc != nullptr;
+    return 0;
+  }
+  return DefWindowProcA(wnd, msg, wp, lp);
+}
+
+// Dispatches messages until Done says the first frame is on the screen; false after 10 s.
+template <class Fn>
+bool PumpUntil(Fn Done) {
+  const double give_up = Now() + 10;
+  while (!Done()) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else if (Now() > give_up) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Drain() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// Seconds from the start to the first frame; negative when none came.
+double MinimalStart() {
+  const double t0 = Now();
+  Minimal m;
+  RECT r = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND wnd = CreateWindowA("DrevikBenchMinimal", "minimal GL", WS_OVERLAPPEDWINDOW, 40, 30,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  SetWindowLongPtrA(wnd, GWLP_USERDATA, LONG_PTR(&m));
+  ShowWindow(wnd, SW_SHOW);
+  const bool drew = PumpUntil([&] { return m.Drew; });
+  const double t = Now() - t0;
+  gl->MakeCurrent(nullptr, nullptr);
+  gl->DeleteContext(m.Rc);
+  DestroyWindow(wnd);
+  Drain();
+  return drew ? t : -1;
+}
+
+double DemoStart() {
+  const double t0 = Now();
+  auto* form = new TDemoForm(Application, false);
+  form->Show();
+  HWND glWnd = form->GL()->Handle();
+  const bool drew =
+      PumpUntil([&] { return form->GL()->IsOn() && !GetUpdateRect(glWnd, nullptr, FALSE); });
+  const double t = Now() - t0;
+  form->ListDrivers();
+  const bool listed = form->Chooser()->Items()->Count() > 0;
+  delete form;
+  Drain();
+  return drew && listed ? t : -1;
+}
+
+}  // namespace
+
+int main() {
+  HMODULE opengl32 = LoadLibraryA("opengl32.dll");
+  if (!opengl32) {
+    std::printf("no opengl32.dll\n");
+    return 1;
+  }
+  Wgl wgl(opengl32);
+  gl = &wgl;
+  WNDCLASSA wc = {};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = MinimalProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = "DrevikBenchMinimal";
+  RegisterClassA(&wc);
+
+  double (*const peers[3])() = {DemoStart, MinimalStart, MinimalStart};
+  std::vector<double> ms[3];
+  bool ok[3] = {true, true, true};
+  for (int round = 0; round < kWarmUpRounds + kRounds; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      const int p = (round + k) % 3;
+      const double t = peers[p]();
+      ok[p] &= t > 0;
+      if (round >= kWarmUpRounds) ms[p].push_back(t * 1e3);
+    }
+  }
+  std::vector<double> ratio, aa;
+  for (int r = 0; r < kRounds; ++r) {
+    ratio.push_back(ms[0][r] / ms[1][r]);
+    aa.push_back(ms[1][r] / ms[2][r]);
+  }
+  const Spread q = SpreadOf(ratio), a = SpreadOf(aa);
+  std::printf(
+      "Start to the first frame, %d x %d client area, Wine's opengl32; %d rounds after %d of "
+      "warm-up, each peer in turn; ratios are medians of the rounds [min-max]\n\n",
+      kClientWidth, kClientHeight, kRounds, kWarmUpRounds);
+  std::printf("%-10s %10s %12s %24s %24s\n", "program", "demo ms", "minimal ms", "demo/minimal",
+              "A/A minimal/minimal");
+  std::printf("%-10s %10.2f %12.2f %8.3f [%.3f-%.3f] %8.3f [%.3f-%.3f]\n", "demo", Median(ms[0]),
+              Median(ms[1]), q.Median, q.Min, q.Max, a.Median, a.Min, a.Max);
+  if (!ok[0]) std::printf("  (the demo did not draw or list every time)\n");
+  if (!ok[1] || !ok[2]) std::printf("  (the minimal program did not draw every time)\n");
+  std::printf("\ngoal: demo/minimal at most 1.10\n");
+  return 0;
+}
