@@ -64,12 +64,21 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # A fresh prefix is made once, quietly.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; wineserver -w; fi
+fresh=""
+if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; wineserver -w; fresh=1; fi
 # One persistent wineserver for the run; exit code 0 means this call started it.
 if wineserver -p >/dev/null 2>&1; then started_server=1; fi
 # Start the prefix's background services now, detached from our output: started from inside a
 # test they would inherit its output pipe, and ctest would wait for them to close it.
 wineboot </dev/null >/dev/null 2>&1
+# A program that crashes ends at once with the debugger's backtrace on its error output, instead
+# of waiting behind a crash dialog for a click that no one gives on a screen without a user (a
+# test would then hang until ctest's time limit). Set in a new prefix, and for every held session
+# (the test script's), which covers prefixes made before.
+if [ -n "$fresh$hold" ]; then
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >/dev/null 2>&1
+fi
 
 if [ -n "$hold" ]; then
   "$@"

@@ -52,11 +52,13 @@ class TempFile {
   std::string FPath;
 };
 
+// Little-endian 32-bit values of a file's bytes; an offset outside the file throws, so a wrong
+// one fails the test instead of writing past the bytes.
 void Put32(std::vector<unsigned char>& b, size_t at, DWORD v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
 }
 DWORD Get32(const std::vector<unsigned char>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | DWORD(b[at + 3]) << 24;
+  return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | DWORD(b.at(at + 3)) << 24;
 }
 
 // Where the raw data of the file's last section ends (the symbols after it are not mapped).
@@ -85,8 +87,9 @@ size_t FileOffset(const std::vector<unsigned char>& b, DWORD Rva) {
 
 size_t ExportDirectoryAt(const std::vector<unsigned char>& b) {
   const size_t nt = Get32(b, 0x3C);
+  // The optional header of the process's own kind, as recgl.dll is built for it.
   return FileOffset(b, Get32(b, nt + 4 + sizeof(IMAGE_FILE_HEADER) +
-                                    offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)));
+                                    offsetof(IMAGE_OPTIONAL_HEADER, DataDirectory)));
 }
 
 TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
