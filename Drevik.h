@@ -546,6 +546,9 @@ class DVK_API TDrevik : public TWinControl {
   /* Scales like any control, except that an applied 3dfx size, the driver's screen in physical
    * pixels, stays: only the place and the size put back afterwards are scaled. */
   void ChangeScale(int M, int D) override;
+  /* The keys taken from the form's navigation: the arrows and characters, with WantAllKeys
+   * Tab, Enter and Escape too (control/input.cpp). */
+  UINT DialogCode() override;
   /* Fires OnMouseMove unless the relative mouse holds the mouse (control/input.cpp). */
   void MouseMove(TShiftState Shift, int X, int Y) override;
 

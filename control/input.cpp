@@ -1,4 +1,4 @@
-// TDrevik's input: its answer to the form's keyboard navigation (WM_GETDLGCODE), the focus a
+// TDrevik's input: the keys it takes from the form's keyboard navigation (DialogCode), the focus a
 // press takes, the mouse captured while a button pressed in the control is held, and the
 // relative mouse of cameras (a hidden cursor kept in the control, raw motion) with the giving
 // back of everything it took.
@@ -68,12 +68,6 @@ bool FindRawMouse(RAWINPUTDEVICE& Found) {
 bool TDrevik::InputMessage(TMessage& Message) {
   TLivenessGuard alive(this);
   switch (Message.Msg) {
-    case WM_GETDLGCODE:
-      // Arrows move a camera and typed text goes to the application; Tab, Enter and Escape
-      // stay the form's unless asked for.
-      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-      if (FInput.WantAllKeys) Message.Result |= DLGC_WANTTAB | DLGC_WANTALLKEYS;
-      return true;
     case WM_SETFOCUS:
       HoldMouse();
       return false;
@@ -111,6 +105,14 @@ bool TDrevik::InputMessage(TMessage& Message) {
     default:
       return ButtonMessage(Message);
   }
+}
+
+UINT TDrevik::DialogCode() {
+  // Arrows move a camera and typed text goes to the application; Tab, Enter and Escape stay
+  // the form's unless asked for.
+  UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  if (FInput.WantAllKeys) code |= DLGC_WANTTAB | DLGC_WANTALLKEYS;
+  return code;
 }
 
 bool TDrevik::ButtonMessage(TMessage& Message) {

@@ -1,7 +1,8 @@
 // TDrevik's input on the real platform under Wine. Real input, SendInput to the focused form,
 // wherever Wine delivers it: button presses and releases, moves (absolute, and relative ones
-// of a few pixels, below Wine's acceleration threshold) and keys. Messages only where no input
-// can stand in: WM_GETDLGCODE asked directly. Each case says which it uses.
+// of a few pixels, below Wine's acceleration threshold) and keys, handled by the framework's own
+// message loop. Messages only where no input can stand in: WM_GETDLGCODE asked directly. Each
+// case says which it uses.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -79,45 +80,22 @@ const Button kButtons[] = {
     {"middle", mbMiddle, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP},
 };
 
-// Handles what is waiting; with Dialog, as a dialog's navigation does (IsDialogMessage first).
-void Pump(HWND Dialog = nullptr) {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (Dialog && IsDialogMessageA(Dialog, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+// Handles what is waiting through the framework's own loop, with the form's navigation.
+void Pump() { Application->ProcessMessages(); }
 // Pumps until Done holds or a second has passed: input reaches the queue a little later.
-bool PumpUntil(const std::function<bool()>& Done, HWND Dialog = nullptr) {
+bool PumpUntil(const std::function<bool()>& Done) {
   for (int i = 0; i < 100; i++) {
-    Pump(Dialog);
+    Pump();
     if (Done()) return true;
     Sleep(10);
   }
   return Done();
 }
-void Settle(HWND Dialog = nullptr) {
-  Pump(Dialog);
+void Settle() {
+  Pump();
   Sleep(30);
-  Pump(Dialog);
+  Pump();
 }
-
-// A TDrevik that notes the keys its window receives.
-class TKeyProbe : public TDrevik {
-  VCL_CLASS(TKeyProbe, TDrevik)
-  explicit TKeyProbe(TComponent* AOwner) : TDrevik(AOwner) {}
-  void WndProc(TMessage& Message) override {
-    if (Message.Msg == WM_KEYDOWN) Keys.push_back(WORD(Message.WParam));
-    inherited::WndProc(Message);
-  }
-  std::vector<WORD> Keys;
-};
-
-}  // namespace
-VCL_DEFINE_CLASS(TKeyProbe)
-
-namespace {
 
 class InputTest : public ::testing::Test {
  protected:
@@ -159,8 +137,8 @@ class InputTest : public ::testing::Test {
     SetCursorPos(savedCursor.x, savedCursor.y);
   }
 
-  TKeyProbe* NewControl(int Left, int Top) {
-    auto* c = new TKeyProbe(nullptr);
+  TDrevik* NewControl(int Left, int Top) {
+    auto* c = new TDrevik(nullptr);
     c->SetGLICD(rec::kFull);
     c->SetBounds(Left, Top, 200, 150);
     c->SetParent(form);
@@ -246,8 +224,8 @@ class InputTest : public ::testing::Test {
   rec::Driver rec{rec::kFull};
   static TForm* other;
   TForm* form = nullptr;
-  TKeyProbe* control = nullptr;
-  TKeyProbe* neighbour = nullptr;
+  TDrevik* control = nullptr;
+  TDrevik* neighbour = nullptr;
   Log log;
   std::vector<TPoint> moves, deltas;
   bool focusAtDown = false;
@@ -294,37 +272,46 @@ TEST_F(InputTest, TheDialogCodeWantsArrowsAndCharactersAndWithWantAllKeysEveryKe
   }
 }
 
-// Real keys, handled by Win32's own dialog navigation (IsDialogMessage on the form): the control
-// receives each key it wants; a Tab it does not want moves the focus to the next tab stop.
+// Real keys through the framework's own loop (Application->ProcessMessages): the focused
+// control's OnKeyDown receives each key it wants; a Tab it does not want moves the focus to the
+// next tab stop, and Enter and Escape go to the form's OnKeyDown.
 TEST_F(InputTest, TheFormsNavigationKeepsTabEnterAndEscapeUnlessTheControlWantsAllKeys) {
+  enum Goes { ToControl, ToForm, ToNextStop };
   struct Case {
     WORD Key;
     bool WantAllKeys;
-    bool Received;
+    Goes Where;
   } cases[] = {
-      {VK_LEFT, false, true},    {VK_RIGHT, false, true}, {VK_UP, false, true},
-      {VK_DOWN, false, true},    {VK_TAB, false, false},  {VK_RETURN, false, false},
-      {VK_ESCAPE, false, false}, {VK_TAB, true, true},    {VK_RETURN, true, true},
-      {VK_ESCAPE, true, true},   {VK_LEFT, true, true},
+      {VK_LEFT, false, ToControl},  {VK_RIGHT, false, ToControl}, {VK_UP, false, ToControl},
+      {VK_DOWN, false, ToControl},  {VK_TAB, false, ToNextStop},  {VK_RETURN, false, ToForm},
+      {VK_ESCAPE, false, ToForm},   {VK_TAB, true, ToControl},    {VK_RETURN, true, ToControl},
+      {VK_ESCAPE, true, ToControl}, {VK_LEFT, true, ToControl},
   };
+  std::vector<WORD> controlKeys, formKeys;
+  auto noteKey = [](void* keys, TObject*, WORD& Key, TShiftState) {
+    static_cast<std::vector<WORD>*>(keys)->push_back(Key);
+  };
+  control->SetOnKeyDown(TKeyEvent(&controlKeys, noteKey));
+  form->SetOnKeyDown(TKeyEvent(&formKeys, noteKey));
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + std::to_string(c.Key) + (c.WantAllKeys ? ", WantAllKeys" : ""));
     control->SetWantAllKeys(c.WantAllKeys);
     control->SetFocus();
-    Settle(form->Handle());
-    control->Keys.clear();
-    neighbour->Keys.clear();
+    Settle();
+    controlKeys.clear();
+    formKeys.clear();
     KeyStroke(c.Key);
-    // The key reaches the control, or the navigation has used it up.
-    PumpUntil([&] { return !control->Keys.empty() || !neighbour->Keys.empty(); }, form->Handle());
-    Settle(form->Handle());
-    EXPECT_EQ(!control->Keys.empty(), c.Received);
-    if (c.Received) {
-      EXPECT_EQ(control->Keys, std::vector<WORD>{c.Key});
-    }
-    HWND expected = c.Key == VK_TAB && !c.WantAllKeys ? neighbour->Handle() : control->Handle();
-    EXPECT_EQ(GetFocus(), expected);
+    // The key reaches the control or the form, or the navigation has moved the focus.
+    PumpUntil([&] {
+      return !controlKeys.empty() || !formKeys.empty() || GetFocus() != control->Handle();
+    });
+    Settle();
+    const std::vector<WORD> one = {c.Key}, none;
+    EXPECT_EQ(controlKeys, c.Where == ToControl ? one : none);
+    EXPECT_EQ(formKeys, c.Where == ToForm ? one : none);
+    EXPECT_EQ(GetFocus(), c.Where == ToNextStop ? neighbour->Handle() : control->Handle());
   }
+  form->SetOnKeyDown(TKeyEvent());
 }
 
 // Real input: a drag goes on outside the control, and outside the form, until its release.
@@ -415,7 +402,7 @@ class RelativeMouseTest : public InputTest {
     EXPECT_EQ(Cursor(), kOwnPlace);
   }
   // Removes the control the way out destroyed from the fixture's care.
-  void Forget(TKeyProbe*& c) {
+  void Forget(TDrevik*& c) {
     if (c == control) control = nullptr;
     delete c;
     c = nullptr;
@@ -427,20 +414,20 @@ TEST_F(RelativeMouseTest, EveryWayOutGivesTheCursorAndItsClipBackAndTheFocusTake
   // What the way out does, and whether the control is still there with RelativeMouse on.
   struct WayOut {
     const char* Name;
-    std::function<void(TKeyProbe*&)> Leave;
+    std::function<void(TDrevik*&)> Leave;
     bool Survives;
   } ways[] = {
-      {"RelativeMouse turned off", [](TKeyProbe*& c) { c->SetRelativeMouse(false); }, false},
-      {"the focus goes to another control", [this](TKeyProbe*&) { neighbour->SetFocus(); }, true},
-      {"the form is deactivated", [this](TKeyProbe*&) { ActivateOther(); }, true},
-      {"the control's window is destroyed", [](TKeyProbe*& c) { c->DestroyHandle(); }, true},
-      {"the control is destroyed", [this](TKeyProbe*& c) { Forget(c); }, false},
+      {"RelativeMouse turned off", [](TDrevik*& c) { c->SetRelativeMouse(false); }, false},
+      {"the focus goes to another control", [this](TDrevik*&) { neighbour->SetFocus(); }, true},
+      {"the form is deactivated", [this](TDrevik*&) { ActivateOther(); }, true},
+      {"the control's window is destroyed", [](TDrevik*& c) { c->DestroyHandle(); }, true},
+      {"the control is destroyed", [this](TDrevik*& c) { Forget(c); }, false},
   };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.Name);
     if (!control) control = NewControl(20, 20);
     ActivateForm();
-    TKeyProbe* c = control;
+    TDrevik* c = control;
     c->SetFocus();
     EXPECT_FALSE(c->HoldsMouse()) << "nothing is held before RelativeMouse is on";
     c->SetRelativeMouse(true);
