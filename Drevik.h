@@ -201,6 +201,7 @@ DVK_API void WINAPI dvkuPickMatrix(GLdouble x, GLdouble y, GLdouble width, GLdou
 #include <vcl.h>
 
 #include <exception>
+#include <vector>
 
 /* ---- discovery: TGLICDList, TGLICDDetails ---- */
 
@@ -249,6 +250,18 @@ class DVK_API TGLICDList : public TComponent {
 
 /* ---- control: TDrevik ---- */
 
+/* What a context offers for reading its frames back, learnt once per context (package-internal). */
+struct ReadBackOffers {
+  bool Learnt;
+  int Major, Minor;
+  bool DoubleBuffered, FramebufferObjects, PackInvert, PixelTransfer;
+  /* The driver writes rows top row first into pixel-pack buffers: a capture reads through one. */
+  bool ReadsThroughBuffer;
+  /* The capture's pixel-pack buffer (0: none made yet) and the bytes it holds. */
+  GLuint PackBuffer;
+  long long PackBufferSize;
+};
+
 /* Pixel-format flags that GLFlags can name; each stands for the PFD_ flag of the same name. */
 VCL_ENUM(TGLFlag, f_DOUBLEBUFFER, f_DRAW_TO_BITMAP, f_DRAW_TO_WINDOW, f_GENERIC_ACCELERATED,
          f_GENERIC_FORMAT, f_NEED_PALETTE, f_NEED_SYSTEM_PALETTE, f_SUPPORT_GDI, f_SUPPORT_OPENGL,
@@ -265,6 +278,9 @@ VCL_ENUM(TGLProfile, glpCompatibility, glpCore)
 /* OnGLDebugMessage(Sender, source, type, id, severity, message): one message of the driver's
  * debug output, with the GL_DEBUG_SOURCE_, GL_DEBUG_TYPE_ and GL_DEBUG_SEVERITY_ values. */
 VCL_EVENT_TYPE(TGLDebugMessageEvent, TObject*, GLenum, GLenum, GLuint, GLenum, AnsiString)
+/* OnGLCapture(Sender, Pixels, Width, Height): the frame a paint just drew, Width x Height, top
+ * row first, 4 bytes (RGBA) a pixel, rows packed; the pixels are valid during the call only. */
+VCL_EVENT_TYPE(TGLCaptureEvent, TObject*, const unsigned char*, int, int)
 /* OnMouseDelta(Sender, DX, DY, Shift): the mouse's motion while RelativeMouse holds it, right and
  * down positive, unbounded by the screen's edges. */
 VCL_EVENT_TYPE(TMouseDeltaEvent, TObject*, int, int, TShiftState)
@@ -303,7 +319,10 @@ enum TGLReportKind { grNone, grFailure, grNotice };
   X(SwapIntervalFailed) \
   X(ShareListsMissing) \
   X(ShareListsFailed) \
-  X(ReadFrameWithoutReadPixels)
+  X(ReadFrameWithoutReadPixels) \
+  X(CaptureWithoutContext) \
+  X(CaptureTooLarge) \
+  X(CaptureWithoutReadPixels)
 #define DVK_REPORT_ID(name) gri##name,
 enum TGLReportId { griNone, DVK_REPORTS(DVK_REPORT_ID) };
 #undef DVK_REPORT_ID
@@ -492,6 +511,12 @@ class DVK_API TDrevik : public TWinControl {
   void SetOnResize(TNotifyEvent Value) { FOnResize = Value; }
   TGLDebugMessageEvent OnGLDebugMessage() const { return FOnGLDebugMessage; }
   void SetOnGLDebugMessage(TGLDebugMessageEvent Value) { FOnGLDebugMessage = Value; }
+  /* OnGLCapture: each paint hands the frame it drew to the handler, after OnGLPaint and before
+   * the swap, read as ReadFrame reads (the application's state given back). Unassigned, a paint
+   * reads nothing. A frame that cannot be captured (no context, too large, no glReadPixels) is
+   * reported once through OnGLError, until a capture succeeds again; the paint goes on. */
+  TGLCaptureEvent OnGLCapture() const { return FCapture.Handler; }
+  void SetOnGLCapture(TGLCaptureEvent Value) { FCapture.Handler = Value; }
 
   /* Renders one frame as a paint does (clear, OnGLPaint) without swapping and copies it as
    * top-down RGBA rows, 4 bytes a pixel, ClientWidth x ClientHeight, from the default
@@ -576,6 +601,12 @@ class DVK_API TDrevik : public TWinControl {
   /* A property change or InvalidateGLHandle: contexts are made again after losses that stopped
    * them. */
   void RecreateAfterLosses();
+  /* Reads the frame just drawn and hands it to OnGLCapture, or reports once why it cannot;
+   * false when a handler deleted the control. */
+  bool CaptureFrame();
+  /* Deletes the capture's pixel-pack buffer, if any, and forgets what the context offers for a
+   * read: the context is about to go. */
+  void ForgetReadBack();
   /* One frame into the back buffer, as a paint renders it: own context current, the clear
    * (unless the colour is clNone), OnGLPaint and, for a robust context, the reset status; false
    * when a handler deleted the control. The context is gone afterwards when it was lost. */
@@ -741,6 +772,21 @@ class DVK_API TDrevik : public TWinControl {
   /* Clips the cursor to the control's rectangle on the screen as it is now. */
   void ClipToControl();
   friend void ReleaseHeldMice();
+  /* The frames read back from the context (control/readframe.cpp). */
+  struct TFrameReadBack {
+    /* OnGLCapture's handler. */
+    TGLCaptureEvent Handler;
+    /* The buffer each captured frame is read into, kept between frames and grown only. */
+    std::vector<unsigned char> Pixels;
+    /* A capture that could not be made was reported; cleared when one is made again. */
+    bool Reported = false;
+    /* OnGLCapture is running: a paint from inside it hands on no frame, so that the pixels the
+     * handler holds stay as they are. */
+    bool Running = false;
+    /* What the context offers for a read (ReadFrame's and the capture's), learnt at its first
+     * read and forgotten when the context goes, so that no frame asks the driver again. */
+    ReadBackOffers Offers = {};
+  } FCapture;
 };
 
 #endif

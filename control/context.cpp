@@ -274,6 +274,8 @@ std::exception_ptr TDrevik::ReleaseContext() {
     // the handler, stays.
     if (run.Deleted) return fault;
   }
+  // The read-back's buffer goes while its context is still there.
+  ForgetReadBack();
   ContextUse::Forget(this);
   // Inside a handler another control's context stays current when it is: the handler draws on
   // in it. Outside handlers none is current afterwards.

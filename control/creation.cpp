@@ -2,7 +2,8 @@
 // multisampled or sRGB-capable one where the request asks for it, the format set on the window,
 // then the context, with the version, profile and flags asked for or plain, sharing where asked.
 // The WGL extension entries come from the driver binding, which looks them up once; the first
-// creation of a binding that needs them makes a temporary window and context for that.
+// creation of a binding that needs them makes a temporary context for that, on the control's own
+// window once its format is set, or on a temporary window where the format itself needs them.
 #include "control/creation.h"
 
 #include <algorithm>
@@ -59,14 +60,18 @@ Fn Extension(DriverExtension which) {
 
 const char* const ProbeClassName = "DrevikProbeWindow";
 
-// The temporary window and context that the binding's first creation needing a WGL extension
-// looks the pixel-format stage's entries up with, made only when the binding has not tried one
-// yet. It takes the plain format already chosen on the control's window, so no second choice is
-// made. Its context is current while this object lives, so the choice that follows runs as on a
-// driver that wants one; afterwards the window, its device context and the context are gone and
-// the context that was current before is current again.
+// The temporary context that the binding's first creation needing a WGL extension looks the
+// extension entries up with, made only when the binding has not tried one yet. A format chosen
+// through wglChoosePixelFormatARB needs it before the control's window has a format: it is then
+// made on a temporary hidden window, given the plain format already chosen for the control's
+// window, so no second choice is made. A request that needs an extension only for its context
+// has the plain format set on the control's own window first, and the context is made there: no
+// window is made. The context is current while this object lives, so the choice that follows
+// runs as on a driver that wants one; afterwards the context (and the temporary window with its
+// device context) are gone and the context that was current before is current again.
 class Probe {
  public:
+  // On a temporary window of its own.
   Probe(int format, const PIXELFORMATDESCRIPTOR& pfd, CreationHost& host) : FHost(host) {
     if (DriverState.DriverExtensions.Probe != ProbeNotMade) return;
     FTried = true;
@@ -79,17 +84,12 @@ class Probe {
     FWindow = CreateWindowA(ProbeClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                             wc.hInstance, nullptr);
     if (FWindow) FDC = GetDC(FWindow);
-    if (FDC && dvkSetPixelFormat(FDC, format, &pfd)) FRC = dvkCreateContext(FDC);
-    if (FRC && !dvkMakeCurrent(FDC, FRC)) {
-      dvkDeleteContext(FRC);
-      FRC = 0;
-    }
-    RecordProbe(FRC ? ProbeMade : ProbeFailed);
-    if (!FRC) return;
-    DriverExtensionEntry(DriverExtension_ChoosePixelFormatARB);
-    DriverExtensionEntry(DriverExtension_CreateContextAttribsARB);
-    auto extensions = Extension<GetExtensionsStringARBFn>(DriverExtension_GetExtensionsStringARB);
-    RecordWglExtensions(extensions ? extensions(FDC) : nullptr);
+    LookUp(FDC && dvkSetPixelFormat(FDC, format, &pfd) ? FDC : 0);
+  }
+  // On the control's window of DC, whose pixel format is set already.
+  Probe(HDC dc, CreationHost& host) : FHost(host) {
+    if (DriverState.DriverExtensions.Probe != ProbeNotMade) return;
+    LookUp(dc);
   }
   ~Probe() {
     if (FRC) {
@@ -104,6 +104,21 @@ class Probe {
   Probe& operator=(const Probe&) = delete;
 
  private:
+  // The context on dc (0: none could be had), and the look-ups made with it.
+  void LookUp(HDC dc) {
+    if (dc) FRC = dvkCreateContext(dc);
+    if (FRC && !dvkMakeCurrent(dc, FRC)) {
+      dvkDeleteContext(FRC);
+      FRC = 0;
+    }
+    RecordProbe(FRC ? ProbeMade : ProbeFailed);
+    if (!FRC) return;
+    DriverExtensionEntry(DriverExtension_ChoosePixelFormatARB);
+    DriverExtensionEntry(DriverExtension_CreateContextAttribsARB);
+    auto extensions = Extension<GetExtensionsStringARBFn>(DriverExtension_GetExtensionsStringARB);
+    RecordWglExtensions(extensions ? extensions(dc) : nullptr);
+  }
+
   CreationHost& FHost;
   bool FTried = false;
   HWND FWindow = 0;
@@ -113,11 +128,6 @@ class Probe {
 
 bool ProbeFailedForBinding() { return DriverState.DriverExtensions.Probe == ProbeFailed; }
 bool Offers(DriverWglExtension extension) { return DriverState.DriverExtensions.Offers[extension]; }
-
-// Whether the request needs what the temporary context looks up.
-bool NeedsProbe(const CreationRequest& r) {
-  return r.Format.NeedsAttributes() || r.Context.NeedsAttributes();
-}
 
 // The sample counts tried for a request: the count itself, then each power of two below it
 // down to 2.
@@ -256,9 +266,8 @@ int ChooseWithAttributes(HDC dc, const PixelFormatRequest& f, const PIXELFORMATD
 int ChooseFormat(HDC dc, const CreationRequest& r, const PIXELFORMATDESCRIPTOR& pfd,
                  CreationHost& host, bool report, bool& stopped) {
   int plain = dvkChoosePixelFormat(dc, &pfd);
-  if (!plain || !NeedsProbe(r)) return plain;
+  if (!plain || !r.Format.NeedsAttributes()) return plain;
   Probe probe(plain, pfd, host);
-  if (!r.Format.NeedsAttributes()) return plain;
   return ChooseWithAttributes(dc, r.Format, pfd, plain, report ? &host : nullptr, stopped);
 }
 
@@ -369,6 +378,11 @@ NewContext CreateContext(HDC& DC, const CreationRequest& Request, CreationHost& 
   if (!dvkSetPixelFormat(DC, format, &pfd)) {
     Host.Report(ReportId::SetFailed);
     return NewContext();
+  }
+  // A request that needs an extension only for its context looks it up on its own window, now
+  // that the window has its format.
+  if (Request.Context.NeedsAttributes()) {
+    Probe lookUp(DC, Host);
   }
   return CreateRequestedContext(DC, Request.Context, Share, Host);
 }

@@ -15,8 +15,8 @@ TGLFlags TDrevik::DefaultGLFlags() {
   return TGLFlags() << f_DOUBLEBUFFER << f_DRAW_TO_WINDOW << f_SUPPORT_OPENGL;
 }
 
-// The context features and the later properties are listed first, so that the original ones keep
-// their order at the end of the list.
+// The context features and the input properties are listed first, so that the original ones keep
+// their order; OnGLCapture follows them, at the end of the list.
 VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP_DEFAULT(SwapInterval, SwapInterval, SetSwapInterval, DefaultSwapInterval)
   VCL_PROP_DEFAULT(GLSamples, GLSamples, SetGLSamples, DefaultGLSamples)
@@ -52,6 +52,7 @@ VCL_BEGIN_CLASS(TDrevik)
   VCL_PROP(OnMouseMove, OnMouseMove, SetOnMouseMove)
   VCL_PROP(OnMouseDown, OnMouseDown, SetOnMouseDown)
   VCL_PROP(OnMouseUp, OnMouseUp, SetOnMouseUp)
+  VCL_PROP(OnGLCapture, OnGLCapture, SetOnGLCapture)
 VCL_END_CLASS
 
 TDrevik::TDrevik(TComponent* AOwner) : TWinControl(AOwner) {

@@ -71,8 +71,12 @@ void TDrevik::WndProc(TMessage& Message) {
       if (!alive.Alive()) return;
       if (FRC) {
         if (!RenderFrame()) return;
+        // Read before the swap, while the back buffer holds the frame.
+        if (FCapture.Handler && FRC && !CaptureFrame()) return;
         // A lost context shows no frame.
         if (FRC) dvkSwapBuffers(GetGLCanvasHandle());
+      } else if (FCapture.Handler && !CaptureFrame()) {
+        return;
       }
       break;
     }

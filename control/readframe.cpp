@@ -1,9 +1,12 @@
-// TDrevik::ReadFrame: one frame rendered as a paint renders it, read back with glReadPixels
-// from the buffer the frame went to, in the default framebuffer, whatever pack, framebuffer and
-// pixel-transfer state the application left set, and handed over top row first.
+// TDrevik::ReadFrame and OnGLCapture: one frame rendered as a paint renders it (ReadFrame), or the
+// frame a paint just drew (the capture), read back with glReadPixels from the buffer the frame
+// went to, in the default framebuffer, whatever pack, framebuffer and pixel-transfer state the
+// application left set, and handed over top row first.
 #include "control/control.h"
+#include "driver/driver.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -29,6 +32,12 @@ typedef void(WINAPI* BindBufferFn)(GLenum, GLuint);
 typedef void(WINAPI* BindFramebufferFn)(GLenum, GLuint);
 typedef void(WINAPI* PixelTransferfFn)(GLenum, GLfloat);
 typedef const GLubyte*(WINAPI* GetStringiFn)(GLenum, GLuint);
+typedef void(WINAPI* GenBuffersFn)(GLsizei, GLuint*);
+typedef void(WINAPI* DeleteBuffersFn)(GLsizei, const GLuint*);
+typedef void(WINAPI* BufferDataFn)(GLenum, ptrdiff_t, const void*, GLenum);
+typedef void*(WINAPI* MapBufferFn)(GLenum, GLenum);
+typedef GLboolean(WINAPI* UnmapBufferFn)(GLenum);
+const GLenum GL_STREAM_READ = 0x88E1, GL_READ_ONLY = 0x88B8;
 
 // The pack parameters that would move or widen the rows glReadPixels writes, with the value the
 // read needs. Rows of 4-byte pixels are whole at any alignment up to 4, so only a larger one is
@@ -56,23 +65,70 @@ const struct {
 };
 const size_t PixelTransferCount = sizeof PixelTransfers / sizeof PixelTransfers[0];
 
+// The entries of the capture's pixel-pack buffer, kept with the driver's binding.
+struct PackBufferEntries {
+  template <class Fn>
+  static Fn Entry(DriverExtension which) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(DriverExtensionEntry(which)));
+  }
+  GenBuffersFn Gen = Entry<GenBuffersFn>(DriverExtension_GenBuffers);
+  DeleteBuffersFn Delete = Entry<DeleteBuffersFn>(DriverExtension_DeleteBuffers);
+  BindBufferFn Bind = Entry<BindBufferFn>(DriverExtension_BindBuffer);
+  BufferDataFn Data = Entry<BufferDataFn>(DriverExtension_BufferData);
+  MapBufferFn Map = Entry<MapBufferFn>(DriverExtension_MapBuffer);
+  UnmapBufferFn Unmap = Entry<UnmapBufferFn>(DriverExtension_UnmapBuffer);
+  bool All() const { return Gen && Delete && Bind && Data && Map && Unmap; }
+};
+
 // What the current context offers, asked only in ways valid for its version, so that nothing
-// asked leaves an error behind.
+// asked leaves an error behind. A context that names its version has it all learnt at its first
+// read (the extension search takes a call per extension from OpenGL 3.0 on) and kept in the
+// control's record until the context goes; one that names none is asked its version at every
+// read, and nothing beyond OpenGL 1.1.
 class ContextFeatures {
  public:
-  ContextFeatures() {
+  explicit ContextFeatures(ReadBackOffers& learnt) : FOffers(learnt) {
+    if (learnt.Learnt) {
+      FKnown = true;
+      return;
+    }
     const char* version = reinterpret_cast<const char*>(dvkGetString(GL_VERSION));
-    FKnown = version && std::sscanf(version, "%d.%d", &FMajor, &FMinor) == 2;
+    FKnown = version && std::sscanf(version, "%d.%d", &FOffers.Major, &FOffers.Minor) == 2;
+    if (!FKnown) return;
+    learnt.Major = FOffers.Major;
+    learnt.Minor = FOffers.Minor;
+    GLint doubleBuffered = 1;
+    dvkGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    learnt.DoubleBuffered = doubleBuffered != 0;
+    learnt.FramebufferObjects = AtLeast(3, 0) || Offers("GL_ARB_framebuffer_object");
+    learnt.PackInvert = Offers("GL_MESA_pack_invert");
+    learnt.PixelTransfer = HasPixelTransfer();
+    // Pixel-pack buffers exist from OpenGL 2.1 on; Mesa writes inverted rows into one at less
+    // cost than into memory.
+    learnt.ReadsThroughBuffer = learnt.PackInvert && AtLeast(2, 1) && PackBufferEntries().All();
+    learnt.Learnt = true;
+    FOffers = learnt;
   }
-  // False for a driver that names no version: nothing beyond OpenGL 1.1 is asked of it.
   bool Known() const { return FKnown; }
-  bool AtLeast(int major, int minor) const {
-    return FKnown && (FMajor > major || (FMajor == major && FMinor >= minor));
+  // Whether the context has a back buffer; asked each time of a context that names no version.
+  bool DoubleBuffered() const {
+    if (FOffers.Learnt) return FOffers.DoubleBuffered;
+    GLint doubleBuffered = 1;
+    dvkGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+    return doubleBuffered != 0;
   }
+  bool AtLeast(int major, int minor) const {
+    return FKnown && (FOffers.Major > major || (FOffers.Major == major && FOffers.Minor >= minor));
+  }
+  bool FramebufferObjects() const { return FOffers.FramebufferObjects; }
+  // Mesa's GL_MESA_pack_invert, which writes the rows top row first.
+  bool PackInvert() const { return FOffers.PackInvert; }
+  bool PixelTransfer() const { return FOffers.PixelTransfer; }
+
+ private:
   // Whether the extension list names Name: one string before OpenGL 3.0, one entry at a time
   // from then on (a core profile has no single string).
   bool Offers(const char* name) const {
-    if (!FKnown) return false;
     size_t length = std::strlen(name);
     if (!AtLeast(3, 0)) {
       const char* list = reinterpret_cast<const char*>(dvkGetString(GL_EXTENSIONS));
@@ -91,7 +147,7 @@ class ContextFeatures {
   }
   // Pixel transfer is gone from core profiles and forward-compatible contexts.
   bool HasPixelTransfer() const {
-    if (!AtLeast(3, 0)) return FKnown;
+    if (!AtLeast(3, 0)) return true;
     GLint flags = 0;
     dvkGetIntegerv(GL_CONTEXT_FLAGS, &flags);
     if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) return false;
@@ -102,9 +158,8 @@ class ContextFeatures {
     return (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
   }
 
- private:
   bool FKnown = false;
-  int FMajor = 0, FMinor = 0;
+  ReadBackOffers FOffers;
 };
 
 // The application's state that the read depends on, replaced by what the read needs while this
@@ -114,7 +169,7 @@ class ContextFeatures {
 // of error is one flag, and asking clears it, so nothing asked could be set again).
 class PackStateForRead {
  public:
-  PackStateForRead() {
+  explicit PackStateForRead(ReadBackOffers& learnt) {
     for (size_t i = 0; i < PackParameterCount; ++i) {
       const auto& p = PackParameters[i];
       FSaved[i] = p.Needed;
@@ -122,7 +177,7 @@ class PackStateForRead {
       FChanged[i] = p.AnyUpToNeeded ? FSaved[i] > p.Needed : FSaved[i] != p.Needed;
       if (FChanged[i]) dvkPixelStorei(p.Name, p.Needed);
     }
-    ContextFeatures features;
+    ContextFeatures features(learnt);
     // Pixel-pack buffers exist from OpenGL 2.1 on.
     if (features.AtLeast(2, 1)) {
       dvkGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &FPackBuffer);
@@ -135,7 +190,7 @@ class PackStateForRead {
     if (features.Known()) {
       // The frame is in the default framebuffer, and the read buffer and the double-buffering
       // asked below are the default framebuffer's only while it is bound.
-      if (features.AtLeast(3, 0) || features.Offers("GL_ARB_framebuffer_object")) {
+      if (features.FramebufferObjects()) {
         dvkGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &FDrawFramebuffer);
         dvkGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &FReadFramebuffer);
         if (FDrawFramebuffer || FReadFramebuffer)
@@ -143,12 +198,15 @@ class PackStateForRead {
         if (FBindFramebuffer && FDrawFramebuffer) FBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         if (FBindFramebuffer && FReadFramebuffer) FBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
       }
-      // Mesa's GL_MESA_pack_invert writes the rows top row first.
-      if (features.Offers("GL_MESA_pack_invert")) {
-        dvkGetIntegerv(GL_PACK_INVERT_MESA, &FPackInvert);
-        if (FPackInvert) dvkPixelStorei(GL_PACK_INVERT_MESA, 0);
+      // Where the driver can write the rows top row first, it does: they need no turning over.
+      if (features.PackInvert()) {
+        FTopRowFirst = true;
+        GLint invert = 1;
+        dvkGetIntegerv(GL_PACK_INVERT_MESA, &invert);
+        FInvertSet = !invert;
+        if (FInvertSet) dvkPixelStorei(GL_PACK_INVERT_MESA, 1);
       }
-      if (features.HasPixelTransfer()) {
+      if (features.PixelTransfer()) {
         for (size_t i = 0; i < PixelTransferCount; ++i) {
           const auto& p = PixelTransfers[i];
           FTransfer[i] = p.Identity;
@@ -161,9 +219,7 @@ class PackStateForRead {
       }
     }
     // The frame just drawn: the back buffer of a double-buffered context, else the front one.
-    GLint doubleBuffered = 1;
-    dvkGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
-    GLint wanted = doubleBuffered ? GL_BACK : GL_FRONT;
+    GLint wanted = features.DoubleBuffered() ? GL_BACK : GL_FRONT;
     FReadBuffer = wanted;
     dvkGetIntegerv(GL_READ_BUFFER, &FReadBuffer);
     if (FReadBuffer != wanted) {
@@ -175,7 +231,7 @@ class PackStateForRead {
     if (FSetReadBuffer) FSetReadBuffer(GLenum(FReadBuffer));
     for (size_t i = PixelTransferCount; i-- > 0;)
       if (FTransferChanged[i]) FPixelTransfer(PixelTransfers[i].Name, FTransfer[i]);
-    if (FPackInvert) dvkPixelStorei(GL_PACK_INVERT_MESA, FPackInvert);
+    if (FInvertSet) dvkPixelStorei(GL_PACK_INVERT_MESA, 0);
     if (FBindFramebuffer && FReadFramebuffer)
       FBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(FReadFramebuffer));
     if (FBindFramebuffer && FDrawFramebuffer)
@@ -192,6 +248,8 @@ class PackStateForRead {
   bool ReadsFrameToMemory() const {
     return (!FPackBuffer || FBindBuffer) && (!FReadFramebuffer || FBindFramebuffer);
   }
+  // The driver writes the rows top row first (else bottom row first, as GL does).
+  bool TopRowFirst() const { return FTopRowFirst; }
 
  private:
   GLint FSaved[PackParameterCount];
@@ -200,13 +258,35 @@ class PackStateForRead {
   BindBufferFn FBindBuffer = nullptr;
   GLint FDrawFramebuffer = 0, FReadFramebuffer = 0;
   BindFramebufferFn FBindFramebuffer = nullptr;
-  GLint FPackInvert = 0;
+  bool FTopRowFirst = false, FInvertSet = false;
   GLfloat FTransfer[PixelTransferCount] = {};
   bool FTransferChanged[PixelTransferCount] = {};
   PixelTransferfFn FPixelTransfer = nullptr;
   GLint FReadBuffer = 0;
   ReadBufferFn FSetReadBuffer = nullptr;
 };
+
+// GL's rows run bottom-up: turns them over in place.
+void TurnOver(unsigned char* bytes, int width, int height) {
+  size_t row = size_t(width) * 4;
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(bytes + top * row, bytes + (top + 1) * row, bytes + bottom * row);
+}
+
+// Reads the frame just drawn by the current context, Width x Height, into Bytes, top row first;
+// false when nothing could be read (a pack buffer or framebuffer that stays bound).
+bool ReadBack(ReadPixelsFn readPixels, ReadBackOffers& learnt, unsigned char* bytes, int width,
+              int height) {
+  bool turnOver;
+  {
+    PackStateForRead pack(learnt);
+    if (!pack.ReadsFrameToMemory()) return false;
+    readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    turnOver = !pack.TopRowFirst();
+  }
+  if (turnOver) TurnOver(bytes, width, height);
+  return true;
+}
 
 // Marks a ReadFrame of the control under way for as long as it lives, whichever way the call
 // ends; a control deleted meanwhile is not touched.
@@ -259,16 +339,99 @@ int TDrevik::ReadFrame(void* rgba, int bufferSize) {
   if (!FRC || ClientWidth() != width || ClientHeight() != height) return 0;
   MakeOwnContextCurrent();
 
-  auto* bytes = static_cast<unsigned char*>(rgba);
-  {
-    PackStateForRead pack;
-    if (!pack.ReadsFrameToMemory()) return 0;
-    readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
-  }
-
-  // GL's rows run bottom-up: turn them over in place.
-  size_t row = size_t(width) * 4;
-  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-    std::swap_ranges(bytes + top * row, bytes + (top + 1) * row, bytes + bottom * row);
+  if (!ReadBack(readPixels, FCapture.Offers, static_cast<unsigned char*>(rgba), width, height))
+    return 0;
   return int(size);
+}
+
+bool TDrevik::CaptureFrame() {
+  // A paint from inside OnGLCapture: the handler's pixels stay as they are.
+  if (FCapture.Running) return true;
+  TReporter reports(this);
+  // Once, until a capture is made again; the paint goes on either way.
+  auto cannot = [&](ReportId id, std::initializer_list<AnsiString> args) {
+    if (FCapture.Reported) return true;
+    FCapture.Reported = true;
+    return reports.Report(id, args);
+  };
+  if (!FRC) return cannot(ReportId::CaptureWithoutContext, {});
+  int width = ClientWidth(), height = ClientHeight();
+  // No pixel to hand on.
+  if (width <= 0 || height <= 0) return true;
+  long long size = 4LL * width * height;
+  // The size that ReadFrame's buffer takes, an int, is the limit here too.
+  if (size > INT_MAX) return cannot(ReportId::CaptureTooLarge, {IntToStr(width), IntToStr(height)});
+  auto readPixels = DriverEntry<ReadPixelsFn>("glReadPixels");
+  if (!readPixels) return cannot(ReportId::CaptureWithoutReadPixels, {});
+
+  // OnGLPaint may have drawn into another control's context meanwhile.
+  MakeOwnContextCurrent();
+  ReadBackOffers& offers = FCapture.Offers;
+  std::vector<unsigned char>& memory = FCapture.Pixels;
+  const unsigned char* frame = nullptr;
+  bool mapped = false, turnOver = false, tooLarge = false;
+  {
+    PackStateForRead pack(offers);
+    if (!pack.ReadsFrameToMemory()) return true;
+    if (offers.ReadsThroughBuffer) {
+      // The rows go to the capture's own buffer, mapped for the handler: no copy of them.
+      PackBufferEntries gl;
+      if (!offers.PackBuffer) gl.Gen(1, &offers.PackBuffer);
+      gl.Bind(GL_PIXEL_PACK_BUFFER, offers.PackBuffer);
+      if (offers.PackBufferSize < size) {
+        gl.Data(GL_PIXEL_PACK_BUFFER, ptrdiff_t(size), nullptr, GL_STREAM_READ);
+        offers.PackBufferSize = size;
+      }
+      readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      frame = static_cast<const unsigned char*>(gl.Map(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
+      mapped = frame != nullptr;
+      gl.Bind(GL_PIXEL_PACK_BUFFER, 0);
+    }
+    if (!mapped) {
+      try {
+        if (memory.size() < size_t(size)) memory.resize(size_t(size));
+        readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, memory.data());
+        frame = memory.data();
+        turnOver = !pack.TopRowFirst();
+      } catch (const std::bad_alloc&) {
+        tooLarge = true;
+      }
+    }
+  }
+  if (tooLarge) return cannot(ReportId::CaptureTooLarge, {IntToStr(width), IntToStr(height)});
+  if (turnOver) TurnOver(memory.data(), width, height);
+
+  FCapture.Reported = false;
+  FCapture.Running = true;
+  TLivenessGuard alive(this);
+  GLuint buffer = offers.PackBuffer;
+  struct Done {
+    TDrevik* Control;
+    TLivenessGuard& Alive;
+    bool Mapped;
+    GLuint Buffer;
+    ~Done() {
+      if (!Alive.Alive()) return;
+      Control->FCapture.Running = false;
+      // Unmapped while the context that holds it lives; a context released by the handler took
+      // its buffer with it.
+      if (!Mapped || !Control->FRC || Control->FCapture.Offers.PackBuffer != Buffer) return;
+      Control->MakeOwnContextCurrent();
+      PackBufferEntries gl;
+      GLint bound = 0;
+      dvkGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
+      gl.Bind(GL_PIXEL_PACK_BUFFER, Buffer);
+      gl.Unmap(GL_PIXEL_PACK_BUFFER);
+      gl.Bind(GL_PIXEL_PACK_BUFFER, GLuint(bound));
+    }
+  } done{this, alive, mapped, buffer};
+  return CallHandler(this, FCapture.Handler, frame, width, height);
+}
+
+void TDrevik::ForgetReadBack() {
+  if (FCapture.Offers.PackBuffer) {
+    MakeOwnContextCurrent();
+    PackBufferEntries().Delete(1, &FCapture.Offers.PackBuffer);
+  }
+  FCapture.Offers = {};
 }

@@ -74,6 +74,13 @@ constexpr ReportRow Rows[] = {
     {ReportId::ShareListsFailed, Notice,
      "ShareWith: wglShareLists failed; this context's objects are its own"},
     {ReportId::ReadFrameWithoutReadPixels, Failure, "ReadFrame: the driver has no glReadPixels"},
+    {ReportId::CaptureWithoutContext, Failure,
+     "OnGLCapture: the control has no context; no frame is captured"},
+    // %1, %2: the client width and height.
+    {ReportId::CaptureTooLarge, Failure,
+     "OnGLCapture: a frame of %1 x %2 pixels is too large to capture; no frame is captured"},
+    {ReportId::CaptureWithoutReadPixels, Failure,
+     "OnGLCapture: the driver has no glReadPixels; no frame is captured"},
 };
 // Row n - 1 is the row of report n, and every report has one.
 constexpr bool RowsInOrder() {

@@ -75,7 +75,13 @@ extern const DriverEntryTableT DriverUnboundTable;
   X(ShareLists, "wglShareLists", nullptr)                                        \
   X(DebugMessageCallback, "glDebugMessageCallback", "glDebugMessageCallbackARB") \
   X(GetExtensionsStringARB, "wglGetExtensionsStringARB", nullptr)                \
-  X(GetGraphicsResetStatus, "glGetGraphicsResetStatus", "glGetGraphicsResetStatusARB")
+  X(GetGraphicsResetStatus, "glGetGraphicsResetStatus", "glGetGraphicsResetStatusARB") \
+  X(GenBuffers, "glGenBuffers", "glGenBuffersARB")                               \
+  X(DeleteBuffers, "glDeleteBuffers", "glDeleteBuffersARB")                      \
+  X(BindBuffer, "glBindBuffer", "glBindBufferARB")                               \
+  X(BufferData, "glBufferData", "glBufferDataARB")                               \
+  X(MapBuffer, "glMapBuffer", "glMapBufferARB")                                  \
+  X(UnmapBuffer, "glUnmapBuffer", "glUnmapBufferARB")
 #define DVK_EXTENSION_INDEX(entry, name, otherName) DriverExtension_##entry,
 enum DriverExtension { DVK_EXTENSION_ENTRIES(DVK_EXTENSION_INDEX) DriverExtensionCount };
 #undef DVK_EXTENSION_INDEX

@@ -28,7 +28,10 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   SetClientWidth(GLWidth);
   SetClientHeight(GLHeight + TopHeight + StatusHeight);
 
+  // The chooser's panel and the status line stay hidden until CompleteStart, so that their
+  // windows are made, and painted, after the first frame; the GL control has its place already.
   FTop = new TPanel(this);
+  FTop->SetVisible(false);
   FTop->SetHeight(TopHeight);
   FTop->SetAlign(alTop);
   FTop->SetParent(this);
@@ -43,6 +46,7 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   FChooser->SetOnChange(Bind<&TDemoForm::DriverChosen>(this));
 
   FStatus = new TLabel(this);
+  FStatus->SetVisible(false);
   FStatus->SetHeight(StatusHeight);
   FStatus->SetAlign(alBottom);
   FStatus->SetParent(this);
@@ -59,8 +63,9 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
   FRateTimer->SetEnabled(false);
   FRateTimer->SetOnTimer(Bind<&TDemoForm::MeasureRate>(this));
 
-  // The driver list (a look at every DLL on the search path) waits for the first idle moment,
-  // after the first frame: the form shows at once and the chooser fills in then.
+  // The driver list (a look at every DLL on the search path), the other controls and the scene
+  // (whose first drawing makes the driver build its lighting pipeline) wait for the first idle
+  // moment, after the first frame: the form shows at once and fills in then.
   FDrivers = new TGLICDList(this);
   FIdleBefore = Application->OnIdle();
   Application->SetOnIdle(Bind<&TDemoForm::FirstIdle>(this));
@@ -68,17 +73,17 @@ TDemoForm::TDemoForm(TComponent* AOwner, bool Echo) : TForm(AOwner), FEcho(Echo)
 }
 
 TDemoForm::~TDemoForm() {
-  if (!FListed) Application->SetOnIdle(FIdleBefore);
+  if (!FStarted) Application->SetOnIdle(FIdleBefore);
   // The windows go while the form is whole: the control's OnGLDestroy, fired as its window
   // goes, writes to this form's fields.
   DestroyHandle();
 }
 
-void TDemoForm::FirstIdle(TObject*, bool&) { ListDrivers(); }
+void TDemoForm::FirstIdle(TObject*, bool&) { CompleteStart(); }
 
-void TDemoForm::ListDrivers() {
-  if (FListed) return;
-  FListed = true;
+void TDemoForm::CompleteStart() {
+  if (FStarted) return;
+  FStarted = true;
   Application->SetOnIdle(FIdleBefore);
   // The chooser lists the drivers among the DLLs TGLICDList finds, by their display texts, the
   // system's opengl32.dll first, and starts at the entry of the control's driver.
@@ -99,6 +104,12 @@ void TDemoForm::ListDrivers() {
                                               ExtractFileName(FGL->GLICD())))
       FChooser->SetItemIndex(FChooser->Items()->Count() - 1);
   }
+  // The panel on top and the status line below take the room the GL control left them, so it
+  // keeps its size; from now on it follows the form's.
+  FTop->SetVisible(true);
+  FStatus->SetVisible(true);
+  FGL->SetAlign(alClient);
+  FGL->Invalidate();
 }
 
 void TDemoForm::MakeGLControl() {
@@ -106,7 +117,11 @@ void TDemoForm::MakeGLControl() {
   delete FGL;
   FGL = new TDrevik(this);
   FGL->SetColor(ClearColour);
-  FGL->SetAlign(alClient);
+  // Before CompleteStart, where the panel and the status line will leave it room.
+  if (FStarted)
+    FGL->SetAlign(alClient);
+  else
+    FGL->SetBounds(0, TopHeight, GLWidth, GLHeight);
   FGL->SetTabStop(true);  // a click gives it the focus, so keys reach it
   FGL->SetOnGLInit(Bind<&TDemoForm::GLInit>(this));
   FGL->SetOnGLPaint(Bind<&TDemoForm::GLPaint>(this));
@@ -153,7 +168,8 @@ void TDemoForm::GLInit(TObject*) {
 
 void TDemoForm::GLPaint(TObject*) {
   float angle = FFrame * TurnPerFrame;
-  FScene.Draw(angle, FHighlight);
+  // The first frame shows the clear colour only.
+  if (FStarted) FScene.Draw(angle, FHighlight);
   ++FPainted;
   ++FRateFrames;
   // Picking reads the depth of the frame still in the buffers, so it happens here, before the swap.

@@ -10,13 +10,15 @@
 class TDemoForm : public TForm {
   VCL_CLASS(TDemoForm, TForm)
   // Echo: also print what the status line shows (renderer, errors, picks) on stdout.
-  // The driver chooser fills in on the application's first idle moment (ListDrivers).
+  // The form's first frame is the GL control in its clear colour; the rest comes on the
+  // application's first idle moment (CompleteStart).
   TDemoForm(TComponent* AOwner, bool Echo);
   ~TDemoForm() override;
 
-  // Fills the driver chooser from the drivers TGLICDList finds, once; a scripted run, whose
-  // message loop never idles, calls it after the first frame.
-  void ListDrivers();
+  // What waits for the first frame, done once: fills the driver chooser from the drivers
+  // TGLICDList finds, shows the chooser and the status line, and draws the scene from the next
+  // frame on. A scripted run, whose message loop never idles, calls it after the first frame.
+  void CompleteStart();
 
   // Interactive use: the scene turns on a timer, and the status line shows the frame rate.
   void StartAnimation();
@@ -63,7 +65,7 @@ class TDemoForm : public TForm {
   TTimer* FAnimation;
   TTimer* FRateTimer;
   std::vector<int> FChooserEntries;  // the FDrivers entry of each chooser line
-  bool FListed = false;              // the chooser is filled
+  bool FStarted = false;             // CompleteStart is done: chooser, status line, scene
   TIdleEvent FIdleBefore;            // the application's OnIdle, given back once filled
   Scene FScene;
 

@@ -194,7 +194,7 @@ void ReportContextOptions(const Options& Opt) {
 
 int RunScripted(TDemoForm* Form, const Options& Opt) {
   int status = 0;
-  Form->ListDrivers();
+  Form->CompleteStart();
   std::printf("drivers: %d listed\n", Form->Chooser()->Items()->Count());
   for (int i = 0; i < Form->Chooser()->Items()->Count(); ++i)
     std::printf("  %s\n", Form->Chooser()->Items()->Strings(i).c_str());

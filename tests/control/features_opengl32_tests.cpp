@@ -262,6 +262,107 @@ TEST_F(RealFeatures, ReadFrameEqualsGlReadPixelsTopRowFirst) {
             std::count(frame.end() - 16 * 256, frame.end(), 255));
 }
 
+// OnGLCapture hands over the frame each paint drew, top row first, whatever pack state OnGLPaint
+// left set; that state is the application's again during the handler and after the paint.
+TEST_F(RealFeatures, OnGLCaptureHandsOverEachPaintsFrameTopRowFirstAndKeepsThePackState) {
+  using GenBuffersFn = void(WINAPI*)(GLsizei, GLuint*);
+  using BindBufferFn = void(WINAPI*)(GLenum, GLuint);
+  const GLenum kPackRowLength = 0x0D02, kPackSkipRows = 0x0D03, kPackAlignment = 0x0D05,
+               kPackInvert = 0x8758, kPackBuffer = 0x88EB, kPackBufferBinding = 0x88ED;
+  const struct {
+    const char* what;
+    GLenum name;         // left set by OnGLPaint, 0: nothing
+    GLint value, reset;  // value -1: the application's own pixel-pack buffer
+  } cases[] = {
+      {"nothing left set", 0, 0, 0},
+      {"GL_PACK_ROW_LENGTH 64", kPackRowLength, 64, 0},
+      {"GL_PACK_SKIP_ROWS 8", kPackSkipRows, 8, 0},
+      {"GL_PACK_ALIGNMENT 8", kPackAlignment, 8, 4},
+      {"GL_PACK_INVERT_MESA 1", kPackInvert, 1, 0},
+      {"a pixel-pack buffer bound", kPackBufferBinding, -1, 0},
+  };
+  GLuint appBuffer = 0;
+  auto leave = [&](GLenum name, GLint value) {
+    if (name != kPackBufferBinding) return dvkPixelStorei(name, value);
+    if (value && !appBuffer)
+      reinterpret_cast<GenBuffersFn>(reinterpret_cast<void*>(dvkGetProcAddress("glGenBuffers")))(
+          1, &appBuffer);
+    reinterpret_cast<BindBufferFn>(reinterpret_cast<void*>(dvkGetProcAddress("glBindBuffer")))(
+        kPackBuffer, value ? appBuffer : 0);
+  };
+  const auto* state = &cases[0];
+  std::vector<unsigned char> direct(64 * 64 * 4), captured;
+  GLint during = -1;
+  int shade = 0;
+  TDrevik* d = NewReal(10, [&](TDrevik* c) {
+    WhiteTriangle(c);
+    // A frame unlike the one before, so that a stale capture shows.
+    dvkColor3f(0, GLfloat(shade) / 8, 1);
+    dvkBegin(kQuads);
+    dvkVertex2f(0.5f, 0.5f);
+    dvkVertex2f(0.9f, 0.5f);
+    dvkVertex2f(0.9f, 0.9f);
+    dvkVertex2f(0.5f, 0.9f);
+    dvkEnd();
+    reinterpret_cast<ReadPixelsFn>(reinterpret_cast<void*>(dvkGetProcAddress("glReadPixels")))(
+        0, 0, 64, 64, kRgba, kUnsignedByte, direct.data());
+    if (state->name) leave(state->name, state->value);
+  });
+  std::function<void(const unsigned char*, int, int)> onCapture = [&](const unsigned char* p, int w,
+                                                                      int h) {
+    captured.assign(p, p + size_t(w) * h * 4);
+    if (state->name) dvkGetIntegerv(state->name, &during);
+  };
+  d->SetOnGLCapture(
+      TGLCaptureEvent(&onCapture, [](void* self, TObject*, const unsigned char* p, int w, int h) {
+        (*static_cast<std::function<void(const unsigned char*, int, int)>*>(self))(p, w, h);
+      }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state = &c;
+    ++shade;
+    captured.clear();
+    Paint(d);
+    ASSERT_EQ(captured.size(), direct.size());
+    for (int row = 0; row < 64; ++row)
+      ASSERT_TRUE(std::equal(captured.begin() + row * 256, captured.begin() + (row + 1) * 256,
+                             direct.begin() + (63 - row) * 256))
+          << "row " << row;
+    if (!c.name) continue;
+    const GLint value = c.value == -1 ? GLint(appBuffer) : c.value;
+    EXPECT_EQ(during, value);
+    GLint after = -1;
+    dvkGetIntegerv(c.name, &after);
+    EXPECT_EQ(after, value);
+    leave(c.name, c.reset);
+  }
+  EXPECT_EQ(dvkGetError(), 0u);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+
+}
+
+// An OnGLCapture that releases the context (its buffer goes with it) leaves nothing behind: the
+// next paint makes a new context and hands over its frame.
+TEST_F(RealFeatures, OnGLCaptureThatReleasesTheContextIsFollowedByANewOne) {
+  TDrevik* d = NewReal(10, WhiteTriangle);
+  int captures = 0;
+  std::function<void(TDrevik*)> onCapture = [&](TDrevik* c) {
+    if (++captures == 2) c->InvalidateGLHandle();
+  };
+  d->SetOnGLCapture(
+      TGLCaptureEvent(&onCapture, [](void* self, TObject* sender, const unsigned char*, int, int) {
+        (*static_cast<std::function<void(TDrevik*)>*>(self))(static_cast<TDrevik*>(sender));
+      }));
+  for (int i = 0; i < 2; ++i) Paint(d);
+  EXPECT_FALSE(d->IsOn());
+  Paint(d);
+  EXPECT_TRUE(d->IsOn());
+  EXPECT_EQ(captures, 3);
+  EXPECT_EQ(Frame(d), Frame(d));
+  EXPECT_EQ(dvkGetError(), 0u);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
 // Whatever pack state and read buffer the application left set, ReadFrame writes exactly the
 // frame it drew, inside the caller's buffer, and gives the application its state back.
 TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft) {
@@ -337,7 +438,6 @@ TEST_F(RealFeatures, ReadFrameWritesTheFrameWhateverPackStateTheApplicationLeft)
   EXPECT_EQ(dvkGetError(), 0u);
   EXPECT_TRUE(errors.empty()) << errors[0];
 }
-
 
 // The alpha and stencil sizes asked for are in the format the window gets, as DescribePixelFormat
 // tells; the plain path and the multisampled one alike.

@@ -265,7 +265,6 @@ TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
   };
   Paint(d);
   std::vector<std::string> lines = Take();
-  EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
   auto created = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
     return l.rfind("wglCreateContextAttribsARB(dc,NULL,", 0) == 0;
   });
@@ -275,6 +274,67 @@ TEST_F(Features, VersionAndProfileGoThroughCreateContextAttribs) {
             (std::vector<int>{WGL_CONTEXT_MAJOR_VERSION_ARB, 3, WGL_CONTEXT_MINOR_VERSION_ARB, 3,
                               WGL_CONTEXT_PROFILE_MASK_ARB, 1, WGL_CONTEXT_FLAGS_ARB, 1}));
   EXPECT_TRUE(errors.empty());
+}
+
+// The first creation of a binding, for each kind of request: the plain path makes its three
+// calls; a request that needs an extension only for its context sets the plain format on its own
+// window and makes the look-up context there; only a format chosen through
+// wglChoosePixelFormatARB makes the temporary window.
+TEST_F(Features, EachKindOfRequestLooksItsExtensionsUpWhereItNeedsThem) {
+  const struct {
+    const char* what;
+    std::function<void(TDrevik*)> set;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"plain", [](TDrevik*) {}, {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)",
+                                  "wglCreateContext(dc)", "wglMakeCurrent(dc,rc)"}},
+      {"3.3 core",
+       [](TDrevik* d) {
+         d->SetGLMajorVersion(3);
+         d->SetGLMinorVersion(3);
+         d->SetGLProfile(glpCore);
+       },
+       {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
+        "wglMakeCurrent(dc,rc)", "wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rc)",
+        "wglCreateContextAttribsARB", "wglMakeCurrent(dc,rc)"}},
+      {"debug", [](TDrevik* d) { d->SetGLDebug(true); }, {}},
+      {"forward-compatible", [](TDrevik* d) { d->SetGLForwardCompatible(true); }, {}},
+      // The driver names no robustness: a plain context after the look-up.
+      {"robust",
+       [](TDrevik* d) { d->SetGLRobust(true); },
+       {"wglChoosePixelFormat(dc,pfd)", "wglSetPixelFormat(dc,9999,pfd)", "wglCreateContext(dc)",
+        "wglMakeCurrent(dc,rc)", "wglMakeCurrent(NULL,NULL)", "wglDeleteContext(rc)",
+        "wglCreateContext(dc)", "wglMakeCurrent(dc,rc)"}},
+      {"4 samples", [](TDrevik* d) { d->SetGLSamples(4); }, {"temporary window"}},
+      {"sRGB", [](TDrevik* d) { d->SetGLsRGB(true); }, {"temporary window"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TProbeDrevik* d = NewControl("dc", rec::kExtensions);
+    c.set(d);
+    bool windowMade = false;
+    onCall = [&](const RecCall&) {
+      if (FindWindowA("DrevikProbeWindow", nullptr)) windowMade = true;
+    };
+    Paint(d);
+    onCall = nullptr;
+    std::vector<std::string> lines = Only(
+        Take(), {"wglChoosePixelFormat", "wglSetPixelFormat", "wglCreateContext", "wglMakeCurrent",
+                 "wglDeleteContext", "wglCreateContextAttribsARB", "wglChoosePixelFormatARB"});
+    for (std::string& l : lines)
+      if (l.rfind("wglCreateContextAttribsARB(", 0) == 0) l = "wglCreateContextAttribsARB";
+    EXPECT_EQ(windowMade, !c.calls.empty() && c.calls[0] == "temporary window");
+    if (c.calls.empty()) {
+      // As the version's: the look-up on the control's own window.
+      EXPECT_EQ(lines, cases[1].calls);
+    } else if (!windowMade) {
+      EXPECT_EQ(lines, c.calls);
+    }
+    EXPECT_TRUE(d->IsOn());
+    delete d;
+    Take();
+    errors.clear();
+  }
 }
 
 TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
@@ -298,7 +358,11 @@ TEST_F(Features, AVersionThatCannotBeHadFailsAsACreationAndIsTriedAgain) {
     Paint(d);
     EXPECT_FALSE(d->IsOn());
     std::vector<std::string> lines = Take();
-    EXPECT_FALSE(Has(lines, "wglCreateContext(dc)"));
+    // No plain context stands in for the version: the one made for the look-up is deleted.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "wglCreateContext(dc)"),
+              std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("wglDeleteContext(", 0) == 0;
+              }));
     EXPECT_FALSE(Has(lines, "OnGLPaint"));
     Paint(d);
     EXPECT_EQ(errors, (std::vector<std::string>(2, c.text)));
@@ -489,6 +553,130 @@ TEST_F(Features, ReadFrameFromTheOnGLPaintItRunsReturnsZeroAndWritesNothing) {
   EXPECT_EQ(d->ReadFrame(inner.data(), int(inner.size())), int(inner.size()));
 }
 
+// OnGLCapture's handler for these tests: logs "OnGLCapture WxH" and keeps the pixels it was
+// handed, read during the call.
+struct CaptureLog {
+  std::vector<std::string>* log;
+  std::vector<unsigned char> pixels;
+  std::function<void(TDrevik*)> also;
+  TGLCaptureEvent Event() {
+    return TGLCaptureEvent(
+        this, [](void* self, TObject* sender, const unsigned char* p, int w, int h) {
+          auto* c = static_cast<CaptureLog*>(self);
+          c->log->push_back("OnGLCapture " + std::to_string(w) + "x" + std::to_string(h));
+          c->pixels.assign(p, p + size_t(w) * h * 4);
+          if (c->also) c->also(static_cast<TDrevik*>(sender));
+        });
+  }
+};
+
+// Unassigned, a paint makes the calls it always made; assigned, the frame is read as ReadFrame
+// reads it, after OnGLPaint and before the swap, and handed over top row first, with no call of
+// its own beyond the read.
+TEST_F(Features, OnGLCaptureReadsEachPaintsFrameBeforeTheSwapAndUnassignedNothing) {
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions, clRed);
+  Paint(d);
+  Take();
+  Paint(d);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)",
+                                              "framework WM_PAINT"}));
+
+  CaptureLog capture{&log, {}, nullptr};
+  d->SetOnGLCapture(capture.Event());
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    Paint(d);
+    std::vector<std::string> lines = Take();
+    ASSERT_EQ(lines.size(), 13u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "glClear(16640)");
+    EXPECT_EQ(lines[1], "OnGLPaint");
+    const char* asked[] = {"glGetIntegerv(3333,", "glGetIntegerv(3330,",
+                           "glGetIntegerv(3331,", "glGetIntegerv(3332,",
+                           "glGetString(7938)",   "glGetIntegerv(3122,",
+                           "glGetIntegerv(3074,", "glReadPixels(0,0,100,100,6408,5121,"};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(lines[2 + i].rfind(asked[i], 0), 0u) << lines[2 + i];
+    EXPECT_EQ(lines[10], "OnGLCapture 100x100");
+    EXPECT_EQ(lines[11], "wglSwapBuffers(dc)");
+    EXPECT_EQ(lines[12], "framework WM_PAINT");
+    // The driver's row y = 99 comes first.
+    ASSERT_EQ(capture.pixels.size(), 100u * 100 * 4);
+    EXPECT_EQ(std::vector<unsigned char>(capture.pixels.begin(), capture.pixels.begin() + 8),
+              (std::vector<unsigned char>{0, 99, 0x5A, 0xFF, 1, 99, 0x5A, 0xFF}));
+    EXPECT_EQ(capture.pixels[99 * 400 + 1], 0);
+  }
+  // ReadFrame reads as before, and hands nothing to OnGLCapture.
+  std::vector<unsigned char> buffer(100 * 100 * 4);
+  ASSERT_EQ(d->ReadFrame(buffer.data(), int(buffer.size())), int(buffer.size()));
+  EXPECT_EQ(Take().size(), 10u);
+  EXPECT_EQ(buffer, capture.pixels);
+
+  d->SetOnGLCapture(TGLCaptureEvent());
+  Paint(d);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"glClear(16640)", "OnGLPaint", "wglSwapBuffers(dc)",
+                                              "framework WM_PAINT"}));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+}
+
+// A capture that cannot be made is reported once, however many paints follow, and the paint
+// goes on; a paint from inside OnGLCapture is painted and hands on no frame.
+TEST_F(Features, OnGLCaptureThatCannotBeMadeIsReportedOnceAndThePaintGoesOn) {
+  const struct {
+    const char* what;
+    const char* driver;
+    bool failCreation;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"no context",
+       rec::kExtensions,
+       true,
+
+       {"Error creating context", "OnGLCapture: the control has no context; no frame is captured",
+        "Error creating context", "Error creating context"}},
+      {"no glReadPixels",
+       rec::kFull,
+       false,
+       {"OnGLCapture: the driver has no glReadPixels; no frame is captured"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    rec.SetResult("wglCreateContext", c.failCreation ? 0ull : DefaultContext);
+    ext.SetResult("wglCreateContext", c.failCreation ? 0ull : DefaultContext);
+    TProbeDrevik* d = NewControl("dc", c.driver, clRed);
+    CaptureLog capture{&log, {}, nullptr};
+    d->SetOnGLCapture(capture.Event());
+    for (int i = 0; i < 3; ++i) Paint(d);
+    EXPECT_EQ(errors, c.reports);
+    EXPECT_EQ(d->IsOn(), !c.failCreation);
+    if (d->IsOn()) {
+      EXPECT_TRUE(Has(Take(), "wglSwapBuffers(dc)"));
+    }
+    EXPECT_TRUE(capture.pixels.empty());
+    delete d;
+    Take();
+  }
+  rec.SetResult("wglCreateContext", DefaultContext);
+  ext.SetResult("wglCreateContext", DefaultContext);
+
+  TProbeDrevik* d = NewControl("dc", rec::kExtensions, clRed);
+  Paint(d);
+  CaptureLog capture{&log, {}, nullptr};
+  int nested = 0;
+  capture.also = [&](TDrevik* c) {
+    if (nested++) return;
+    InvalidateRect(c->Handle(), nullptr, FALSE);
+    UpdateWindow(c->Handle());
+  };
+  d->SetOnGLCapture(capture.Event());
+  Take();
+  Paint(d);
+  std::vector<std::string> lines = Take();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "OnGLCapture 100x100"), 1)
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "wglSwapBuffers(dc)"), 2);
+  EXPECT_EQ(nested, 1);
+}
+
 // The context current after each line of the log, by its name in the log ("NULL": none): what
 // wglMakeCurrent made current, until the current one is deleted.
 std::vector<std::string> CurrentAfterEachLine(const std::vector<std::string>& lines) {
@@ -564,7 +752,6 @@ TEST_F(Features, WorkOnAnotherControlInsideAHandlerLeavesTheHandlersContextCurre
     errors.clear();
   }
 }
-
 
 // The properties of modern applications at their defaults, each set to its default while on,
 // leave a control's life exactly as it is on a driver that offers every extension.

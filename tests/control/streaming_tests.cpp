@@ -51,6 +51,10 @@ class Streaming : public ::testing::Test {
         "DrevikDebugMessage",
         TGLDebugMessageEvent(this, [](void* t, TObject*, GLenum, GLenum, GLuint, GLenum,
                                       AnsiString) { static_cast<Streaming*>(t)->calls += 9; }));
+    r->PublishMethod("DrevikCapture",
+                     TGLCaptureEvent(this, [](void* t, TObject*, const unsigned char*, int, int) {
+                       static_cast<Streaming*>(t)->calls += 10;
+                     }));
     return r;
   }
   TDrevik* NewDrevik(TForm* Root) {
@@ -80,13 +84,15 @@ class Streaming : public ::testing::Test {
   ~Streaming() override { delete second; }
 };
 
+// The original properties keep their order; those added since follow them.
 TEST_F(Streaming, PublishedPropertiesInDeclarationOrder) {
   std::vector<std::string> names;
   for (const TPropInfo* p : GetPropList(TDrevik::StaticClass())) names.push_back(p->Name);
   const std::vector<std::string> own = {
       "GLICD",     "GLColorBits", "GLDepthBits", "GLFlags",     "GLPixelType", "OnGLInit",
       "OnGLPaint", "OnGLDestroy", "OnGLError",   "OnResize",    "Color",       "ScreenSize3dfx",
-      "Visible",   "Align",       "TabStop",     "OnMouseMove", "OnMouseDown", "OnMouseUp"};
+      "Visible",   "Align",       "TabStop",     "OnMouseMove", "OnMouseDown", "OnMouseUp",
+      "OnGLCapture"};
   ASSERT_GE(names.size(), own.size());
   EXPECT_EQ(std::vector<std::string>(names.end() - own.size(), names.end()), own);
 }
@@ -136,6 +142,7 @@ TEST_F(Streaming, EveryPublishedPropertyReadsBackAsWritten) {
   d->SetOnMouseMove(Handler<TMouseMoveEvent>(root, "DrevikMove"));
   d->SetOnMouseDown(Handler<TMouseEvent>(root, "DrevikDown"));
   d->SetOnMouseUp(Handler<TMouseEvent>(root, "DrevikUp"));
+  d->SetOnGLCapture(Handler<TGLCaptureEvent>(root, "DrevikCapture"));
   d->SetSwapInterval(0);
   d->SetGLSamples(4);
   d->SetGLMajorVersion(3);

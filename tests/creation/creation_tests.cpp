@@ -207,8 +207,10 @@ TEST_F(Creation, ATemporaryContextThatCannotBeMadeIsReportedAsSuchOnce) {
       EXPECT_EQ(host.reports, (std::vector<std::string>{c.text}));
       std::vector<std::string> lines = Lines({"wglSetPixelFormat", "wglChoosePixelFormatARB",
                                               "wglCreateContextAttribsARB"});
-      // The temporary window's format is set by the first creation only.
-      EXPECT_EQ(lines.size(), creation == 0 ? 2u : 1u) << ::testing::PrintToString(lines);
+      // A temporary window, made for a format chosen through wglChoosePixelFormatARB only, has
+      // its format set by the first creation only; the others look up on their own window.
+      EXPECT_EQ(lines.size(), creation == 0 && c.samples ? 2u : 1u)
+          << ::testing::PrintToString(lines);
       host.reports.clear();
     }
   }

@@ -145,6 +145,7 @@ TEST(DesignerTest, ListsEveryPublishedPropertyOfAPlacedTDrevikWithItsValue) {
                 "  OnMouseMove = (no handler)",
                 "  OnMouseDown = (no handler)",
                 "  OnMouseUp = (no handler)",
+                "  OnGLCapture = (no handler)",
                 "properties of GLICDList1: TGLICDList",
                 "  Tag = 0",
             }));
