@@ -163,9 +163,10 @@ DVK_API const char* WINAPI dvkVersionString(void);
 
 /* ==== discovery: driver files ==== */
 
-/* TRUE when the file is a 32-bit DLL whose export table has every required driver entry (all
- * but the optional wgl pixel-format and swap entries), so the control can bind it; FALSE for
- * any other file, one that cannot be read, or a null or empty name. Only the file's headers and
+/* TRUE when the file is a DLL of the program's own architecture (32-bit in a 32-bit program,
+ * 64-bit in a 64-bit one) whose export table has every required driver entry (all but the
+ * optional wgl pixel-format and swap entries), so the control can bind it; FALSE for any other
+ * file, one that cannot be read, or a null or empty name. Only the file's headers and
  * export table are read: the DLL is not loaded and none of its code runs. */
 DVK_API BOOL WINAPI IsOpenGLDriver(const char* FileName);
 

@@ -40,8 +40,8 @@ void ListEngaged(TDrevik* Control, bool IsEngaged) {
     engaged.erase(std::remove(engaged.begin(), engaged.end(), Control), engaged.end());
 }
 
-// Window procedures as SetWindowLongA and GetWindowLongA hold them.
-LONG ProcAsLong(const void* Proc) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(Proc)); }
+// Window procedures as SetWindowLongPtrA and GetWindowLongPtrA hold them.
+LONG_PTR ProcAsLong(const void* Proc) { return reinterpret_cast<LONG_PTR>(Proc); }
 
 // The screen's and the control's sizes and the control's client origin on the screen.
 MouseGeometry ReadGeometry(TDrevik* Control) {
@@ -82,8 +82,9 @@ void TDrevik::EnterMode() {
   // Still present when FormWndProc stayed in the chain under a foreign procedure: it is not
   // installed twice.
   if (!GetPropA(wnd, OldWndProcProp)) {
-    LONG old = SetWindowLongA(wnd, GWL_WNDPROC, ProcAsLong(reinterpret_cast<void*>(FormWndProc)));
-    SetPropA(wnd, OldWndProcProp, reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(old)));
+    LONG_PTR old =
+        SetWindowLongPtrA(wnd, GWLP_WNDPROC, ProcAsLong(reinterpret_cast<void*>(FormWndProc)));
+    SetPropA(wnd, OldWndProcProp, reinterpret_cast<HANDLE>(old));
   }
   FFullScreen.FFormHandle = wnd;
   ListEngaged(this, true);
@@ -101,9 +102,9 @@ void TDrevik::ExitMode() {
     // A procedure that another party installed on top of FormWndProc still forwards to it:
     // then FormWndProc and the saved procedure stay, and FormWndProc goes on passing every
     // message to the saved one.
-    bool ours = GetWindowLongA(FFullScreen.FFormHandle, GWL_WNDPROC) ==
+    bool ours = GetWindowLongPtrA(FFullScreen.FFormHandle, GWLP_WNDPROC) ==
                 ProcAsLong(reinterpret_cast<void*>(FormWndProc));
-    if (ours) SetWindowLongA(FFullScreen.FFormHandle, GWL_WNDPROC, ProcAsLong(old));
+    if (ours) SetWindowLongPtrA(FFullScreen.FFormHandle, GWLP_WNDPROC, ProcAsLong(old));
     RemovePropA(FFullScreen.FFormHandle, SubclassProp);
     if (ours) RemovePropA(FFullScreen.FFormHandle, OldWndProcProp);
   }

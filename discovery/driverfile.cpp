@@ -91,6 +91,13 @@ bool RvaToOffset(const IMAGE_SECTION_HEADER* Sections, int Count, DWORD Rva, DWO
   return false;
 }
 
+// The machine of the process: a DLL of another one cannot be loaded into it.
+#if defined(_WIN64)
+constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
 // A DLL's export name table as it lies in the file: Count relative addresses of zero-terminated
 // names, read through the file's sections.
 struct NameTable {
@@ -107,24 +114,24 @@ struct NameTable {
   }
 };
 
-// The export name table of a 32-bit DLL; false when the file is no such DLL or its tables leave
-// it. The names themselves are not looked at yet.
+// The export name table of a DLL of the process's own architecture (IMAGE_NT_HEADERS is PE32 in
+// a 32-bit process, PE32+ in a 64-bit one); false when the file is no such DLL or its tables
+// leave it. The names themselves are not looked at yet.
 bool ExportNames(const FileView& File, NameTable& Names) {
   auto dos = File.Record<IMAGE_DOS_HEADER>(0);
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return false;
-  auto nt = File.Record<IMAGE_NT_HEADERS32>(DWORD(dos->e_lfanew));
+  auto nt = File.Record<IMAGE_NT_HEADERS>(DWORD(dos->e_lfanew));
   if (!nt || nt->Signature != IMAGE_NT_SIGNATURE) return false;
-  // The package is 32-bit: only a 32-bit DLL can be its driver.
-  if (nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
-      !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
-      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+  // Only a DLL of the process's own architecture can be its driver.
+  if (nt->FileHeader.Machine != OwnMachine || !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC ||
       nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
     return false;
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   if (dir.VirtualAddress == 0 || dir.Size == 0) return false;
 
   int count = nt->FileHeader.NumberOfSections;
-  DWORD sectionsAt = DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+  DWORD sectionsAt = DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
                      nt->FileHeader.SizeOfOptionalHeader;
   auto sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
       File.At(sectionsAt, count * sizeof(IMAGE_SECTION_HEADER)));

@@ -149,10 +149,12 @@ REC_EXPORT void RecFormat(int kind, unsigned long long bits, char* buf, size_t n
       snprintf(buf, n, "%u", (unsigned)bits);
       break;
     case REC_PTR:
-      if ((uint32_t)bits == 0)
+      /* pointer-sized: the low 32 bits of a 32-bit process, all 64 of a 64-bit one */
+      bits &= UINTPTR_MAX;
+      if (bits == 0)
         snprintf(buf, n, "NULL");
       else
-        snprintf(buf, n, "0x%08x", (unsigned)bits);
+        snprintf(buf, n, "0x%0*llx", (int)(2 * sizeof(void*)), bits);
       break;
     case REC_FLOAT: {
       uint32_t u = (uint32_t)bits;
@@ -214,7 +216,8 @@ static void rec_end(RecCall* c, unsigned long long result) {
   if (rec_callback) rec_callback(c, rec_callback_user);
 }
 
-/* The kind of an argument from its type; the size check guards the list against a new type. */
+/* The kind of an argument from its type; the size check guards the list against a new type (a
+ * pointer or handle is pointer-sized, a double 8 bytes, everything else 4). */
 #define REC_KIND_OF(a)             \
   _Generic((a), float              \
            : REC_FLOAT, double     \
@@ -223,7 +226,10 @@ static void rec_end(RecCall* c, unsigned long long result) {
            : REC_UINT, default     \
            : REC_PTR)
 #define REC_ARG(a)                                                                             \
-  _Static_assert(sizeof(a) == (REC_KIND_OF(a) == REC_DOUBLE ? 8 : 4), "argument of odd size"); \
+  _Static_assert(sizeof(a) == (REC_KIND_OF(a) == REC_DOUBLE ? 8                               \
+                               : REC_KIND_OF(a) == REC_PTR  ? sizeof(void*)                   \
+                                                            : 4),                             \
+                 "argument of odd size");                                                     \
   rec_arg(c, REC_KIND_OF(a), &(a), sizeof(a));
 
 /* REC_EACH(a, b, ...) applies REC_ARG to each of up to 9 arguments, and to none for (). */

@@ -61,8 +61,8 @@ typedef void (*RecSetCallbackFn)(RecCallback callback, void* user);
 /* RecSetRecording: 0 stops journal and callback (entries still answer), non-zero resumes. */
 typedef void (*RecSetRecordingFn)(int on);
 /* RecFormat: the text of one argument as journal lines show it (n bytes at most, with the 0):
- * integers in decimal, pointers as 0x%08x or NULL, floats %.9g, doubles %.17g, -0, inf, -inf,
- * and NaN as nan(0x<bits>). */
+ * integers in decimal, pointers as 0x%08x (16 digits in a 64-bit process) or NULL, floats %.9g,
+ * doubles %.17g, -0, inf, -inf, and NaN as nan(0x<bits>). */
 typedef void (*RecFormatFn)(int kind, unsigned long long bits, char* buf, size_t n);
 
 #ifdef __cplusplus

@@ -48,22 +48,28 @@ bool Offset(const IMAGE_SECTION_HEADER* s, int n, DWORD rva, DWORD& offset) {
   return false;
 }
 
+// The process's machine, as IsOpenGLDriver accepts it (IMAGE_NT_HEADERS is of the process's kind).
+#if defined(_WIN64)
+constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_AMD64;
+#else
+constexpr WORD OwnMachine = IMAGE_FILE_MACHINE_I386;
+#endif
+
 bool LeanSearch(const unsigned char* d, DWORD size) {
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(At(d, size, 0, sizeof(IMAGE_DOS_HEADER)));
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0) return false;
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      At(d, size, DWORD(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS32)));
-  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE ||
-      nt->FileHeader.Machine != IMAGE_FILE_MACHINE_I386 ||
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      At(d, size, DWORD(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS)));
+  if (!nt || nt->Signature != IMAGE_NT_SIGNATURE || nt->FileHeader.Machine != OwnMachine ||
       !(nt->FileHeader.Characteristics & IMAGE_FILE_DLL) ||
-      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC ||
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC ||
       nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_EXPORT)
     return false;
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   const int n = nt->FileHeader.NumberOfSections;
   auto s = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
       At(d, size,
-         DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+         DWORD(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
              nt->FileHeader.SizeOfOptionalHeader,
          n * sizeof(IMAGE_SECTION_HEADER)));
   if (!s || !dir.VirtualAddress || !dir.Size) return false;

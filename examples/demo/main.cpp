@@ -177,7 +177,8 @@ bool ApplyContextOptions(TDrevik* GL, const Options& Opt) {
 // swap interval and samples.
 void ReportContextOptions(const Options& Opt) {
   if (Opt.SwapInterval >= 0) {
-    auto get = reinterpret_cast<GetSwapIntervalFn>(dvkGetProcAddress("wglGetSwapIntervalEXT"));
+    auto get = reinterpret_cast<GetSwapIntervalFn>(
+        reinterpret_cast<void*>(dvkGetProcAddress("wglGetSwapIntervalEXT")));
     if (get)
       std::printf("vsync: swap interval %d asked, the driver has %d\n", Opt.SwapInterval, get());
     else

@@ -34,6 +34,8 @@ constexpr const char* kNoOptional = "recgl_nooptional.dll";    // none of the op
 constexpr const char* kNoAlphaFunc = "recgl_noalphafunc.dll";  // lacks the first entry looked up
 // Answers like recgl.dll but records nothing (journal always empty): a peer for timing.
 constexpr const char* kNoop = "recgl_noop.dll";
+// recgl.dll built for the other architecture: every entry, but a machine this process cannot load.
+constexpr const char* kForeign = "recgl_foreign.dll";
 // recgl.dll with the extension entries exported and recorded too (wglChoosePixelFormatARB,
 // wglCreateContextAttribsARB, wglSwapIntervalEXT, wglShareLists, glReadPixels,
 // glDebugMessageCallback); recgl.dll itself has none of them.

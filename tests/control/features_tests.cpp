@@ -161,7 +161,7 @@ TEST_F(Features, GLSamplesChoosesAMultisampledFormatThroughATemporaryContext) {
   ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
   // The hidden window's device context, which the test has no name for.
   ASSERT_EQ(lines[1].rfind("wglCreateContext(0x", 0), 0u) << lines[1];
-  std::string probeDc = lines[1].substr(17, 10);
+  std::string probeDc = lines[1].substr(17, lines[1].find(')') - 17);
   EXPECT_EQ(lines[0], "wglSetPixelFormat(" + probeDc + ",9999,pfd)");
   EXPECT_EQ(lines[2], "wglMakeCurrent(" + probeDc + ",probe)");
   EXPECT_EQ(lines[3].rfind("wglChoosePixelFormatARB(dc,", 0), 0u) << lines[3];

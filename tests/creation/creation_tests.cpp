@@ -91,7 +91,7 @@ class Creation : public ::testing::Test {
                              "probe");
       l = std::regex_replace(l, std::regex(rec.Text(reinterpret_cast<void*>(WindowContext))),
                              "rc");
-      kept.push_back(std::regex_replace(l, std::regex("0x[0-9a-f]{8}"), "ptr"));
+      kept.push_back(std::regex_replace(l, std::regex("0x[0-9a-f]+"), "ptr"));
     }
     rec.Clear();
     return kept;

@@ -240,8 +240,8 @@ TEST(Demo, TheChooserListsOnlyDriversTheSystemsFirst) {
     return false;
   };
   EXPECT_TRUE(listed("recgl.dll")) << run.Output;
-  for (const char* other : {"Drevik.dll", "vcl35.dll", "libstdc++-6.dll", "libgcc_s_dw2-1.dll",
-                            "libwinpthread-1.dll", "recgl_novertex2i.dll"})
+  for (const char* other :
+       {"Drevik.dll", "vcl35.dll", DREVIK_RUNTIME_DLL_NAMES, "recgl_novertex2i.dll"})
     EXPECT_FALSE(listed(other)) << other << "\n" << run.Output;
 }
 

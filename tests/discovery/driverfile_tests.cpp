@@ -1,5 +1,5 @@
 // IsOpenGLDriver over real DLLs and damaged files: the recording driver and its variants, the
-// packages, Wine's opengl32.dll, a 64-bit DLL, and copies of the recording driver cut short or
+// packages, Wine's opengl32.dll, the recording driver of the other architecture, and copies of the recording driver cut short or
 // with headers pointing outside the file. Every answer comes without loading the file.
 #include "Drevik.h"
 
@@ -52,11 +52,13 @@ class TempFile {
   std::string FPath;
 };
 
+// Little-endian 32-bit values of a file's bytes; an offset outside the file throws, so a wrong
+// one fails the test instead of writing past the bytes.
 void Put32(std::vector<unsigned char>& b, size_t at, DWORD v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<unsigned char>(v >> (8 * i));
 }
 DWORD Get32(const std::vector<unsigned char>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | DWORD(b[at + 3]) << 24;
+  return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | DWORD(b.at(at + 3)) << 24;
 }
 
 // Where the raw data of the file's last section ends (the symbols after it are not mapped).
@@ -85,8 +87,9 @@ size_t FileOffset(const std::vector<unsigned char>& b, DWORD Rva) {
 
 size_t ExportDirectoryAt(const std::vector<unsigned char>& b) {
   const size_t nt = Get32(b, 0x3C);
+  // The optional header of the process's own kind, as recgl.dll is built for it.
   return FileOffset(b, Get32(b, nt + 4 + sizeof(IMAGE_FILE_HEADER) +
-                                    offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory)));
+                                    offsetof(IMAGE_OPTIONAL_HEADER, DataDirectory)));
 }
 
 TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
@@ -105,7 +108,7 @@ TEST(DriverFile, TellsDriversFromOtherDllsByTheirExports) {
       {"Drevik.dll", false},
       {"vcl35.dll", false},
       {"libstdc++-6.dll", false},
-      {"drevik_bad64.dll", false},  // every gl entry, but a 64-bit DLL
+      {"recgl_foreign.dll", false},  // every entry, but the other architecture's machine
       {"discovery-fixtures\\noversion.dll", false},
       {"control_tests.exe", false},
   };
@@ -148,8 +151,14 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
   const std::vector<unsigned char> whole = ReadAll(ProgramDirectory() + "recgl.dll");
   ASSERT_GT(whole.size(), 4096u);
   const size_t nt = Get32(whole, 0x3C);
-  const size_t exportDir =
-      nt + 4 + sizeof(IMAGE_FILE_HEADER) + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+  const size_t optional = nt + 4 + sizeof(IMAGE_FILE_HEADER);
+  const size_t exportDir = optional + offsetof(IMAGE_OPTIONAL_HEADER, DataDirectory);
+  // The machine and the optional header's kind of the architecture this process is not.
+#if defined(_WIN64)
+  const DWORD OtherMachine = IMAGE_FILE_MACHINE_I386, OtherMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;
+#else
+  const DWORD OtherMachine = IMAGE_FILE_MACHINE_AMD64, OtherMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+#endif
   struct Damage {
     const char* What;
     size_t At;
@@ -160,6 +169,10 @@ TEST(DriverFile, HeadersPointingOutsideTheFileAreNoDrivers) {
       {"e_lfanew negative", 0x3C, 0x80000000},
       {"e_lfanew at the last bytes", 0x3C, DWORD(whole.size() - 8)},
       {"no PE signature", nt, 0x00004550 ^ 0x01},
+      {"the other architecture's machine", nt + 4,
+       (Get32(whole, nt + 4) & 0xFFFF0000) | OtherMachine},
+      {"the other architecture's optional header", optional,
+       (Get32(whole, optional) & 0xFFFF0000) | OtherMagic},
       {"export directory far away", exportDir, 0xFFFFFFF0},
       {"export directory between sections", exportDir, 0x7FFF0000},
       {"no export directory", exportDir, 0},

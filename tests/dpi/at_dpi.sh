@@ -7,6 +7,9 @@ dpi=$1 prefix=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=$prefix DREVIK_TEST_DPI=$dpi
+# A new prefix is of the program's kind (win32 or win64) unless WINEARCH says otherwise.
+WINEARCH=${WINEARCH:-$("$here/../../scripts/wine-run.sh" --arch "$1")}
+export WINEARCH
 # The registry change is stopped, and says so, when it has not ended within a minute; the test
 # program itself is bounded by ctest's limit for a test.
 exec "$here/../../scripts/wine-run.sh" --hold sh -c '

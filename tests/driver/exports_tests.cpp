@@ -32,7 +32,7 @@ struct ExportPlace {
 std::vector<ExportPlace> ExportPlaces(HMODULE module) {
   auto base = reinterpret_cast<const unsigned char*>(module);
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   auto names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
@@ -117,8 +117,9 @@ TEST(PackageExports, NoExportIsWritableData) {
     EXPECT_EQ(GetProcAddress(Package(), seam), nullptr) << seam;
 }
 
-// The same property the build checks by disassembly, seen in the loaded code: FF 25 <slot>, with
-// slot n of the list at table + 4(n-1).
+// The same property the build checks by disassembly, seen in the loaded code: FF 25 <operand>,
+// with slot n of the list at table + (n-1) pointers. The operand is the slot's address on i686 and
+// its distance from the end of the jump on x86_64.
 TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
   std::vector<Export> rows = Exports();
   uintptr_t table = 0;
@@ -129,10 +130,15 @@ TEST(PackageExports, EachPlainForwarderIsOneIndirectJumpThroughItsSlot) {
     auto code = reinterpret_cast<const unsigned char*>(GetProcAddress(Package(), rows[i].name));
     ASSERT_EQ(code[0], 0xFF);
     ASSERT_EQ(code[1], 0x25);
-    uint32_t slot;
-    std::memcpy(&slot, code + 2, 4);
+    int32_t operand;
+    std::memcpy(&operand, code + 2, 4);
+#if defined(_WIN64)
+    uintptr_t slot = reinterpret_cast<uintptr_t>(code + 6) + intptr_t(operand);
+#else
+    uintptr_t slot = uint32_t(operand);
+#endif
     if (i == 0) table = slot;
-    EXPECT_EQ(slot, table + 4 * i);
+    EXPECT_EQ(slot, table + sizeof(void*) * i);
     checked++;
   }
   EXPECT_EQ(checked, DriverRequiredCount);

@@ -138,8 +138,9 @@ std::string WriteNotADll() {
 
 TEST_F(Loader, BadDriversGiveNullAndLeaveNothingLoaded) {
   const std::string notADll = WriteNotADll();
-  const std::string bad64 = BinPath("drevik_bad64.dll");
-  ASSERT_NE(GetFileAttributesA(bad64.c_str()), INVALID_FILE_ATTRIBUTES) << "64-bit DLL not built";
+  const std::string foreign = BinPath(rec::kForeign);
+  ASSERT_NE(GetFileAttributesA(foreign.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the driver of the other architecture was not built";
   struct Case {
     std::string name;
     const char* module;  // the module name that must not stay loaded, or null
@@ -148,7 +149,7 @@ TEST_F(Loader, BadDriversGiveNullAndLeaveNothingLoaded) {
       {"no_such_driver.dll", "no_such_driver.dll"},
       {"", nullptr},
       {notADll, "drevik_notadll.dll"},
-      {bad64, "drevik_bad64.dll"},
+      {foreign, rec::kForeign},
       {rec::kNoVertex2i, rec::kNoVertex2i},
   };
   for (const Case& c : cases) {

@@ -51,7 +51,15 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
   clearColor(0.99609375f, 0.1f, -0.0f, 0.0f);
   frustum(rec::DoubleFromBits(0x7FF8000000000001ull), std::numeric_limits<double>::infinity(),
           -std::numeric_limits<double>::infinity(), 0.1, 1e300, -2.5);
-  makeCurrent(nullptr, reinterpret_cast<HGLRC>(0x00C0FFEE));
+  // A pointer shows all of its bits: 8 digits in a 32-bit process, 16 (a high one set) in a 64-bit.
+#if defined(_WIN64)
+  const uintptr_t handle = 0x0000000100C0FFEEull;
+  const std::string handleText = "0x0000000100c0ffee";
+#else
+  const uintptr_t handle = 0x00C0FFEE;
+  const std::string handleText = "0x00c0ffee";
+#endif
+  makeCurrent(nullptr, reinterpret_cast<HGLRC>(handle));
   clear(0x4100);
   end();
   EXPECT_EQ(d.Lines(), (std::vector<std::string>{
@@ -59,7 +67,7 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
                            "glClearColor(0.99609375,0.100000001,-0,0)",
                            "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1."
                            "0000000000000001e+300,-2.5)",
-                           "wglMakeCurrent(NULL,0x00c0ffee)",
+                           "wglMakeCurrent(NULL," + handleText + ")",
                            "glClear(16640)",
                            "glEnd()",
                        }));
@@ -67,7 +75,7 @@ TEST_F(RecordingDriver, LinesShowEachValueSoDistinctBitsReadDifferently) {
             "glViewport(0,-1,100,2147483647)\nglClearColor(0.99609375,0.100000001,-0,0)\n"
             "glFrustum(nan(0x7ff8000000000001),inf,-inf,0.10000000000000001,1.0000000000000001e+"
             "300,-2.5)\n"
-            "wglMakeCurrent(NULL,0x00c0ffee)\nglClear(16640)\nglEnd()\n");
+            "wglMakeCurrent(NULL," + handleText + ")\nglClear(16640)\nglEnd()\n");
   EXPECT_EQ(d.Names(), (std::vector<std::string>{"glViewport", "glClearColor", "glFrustum",
                                                  "wglMakeCurrent", "glClear", "glEnd"}));
   // The helpers give the same texts the lines use.

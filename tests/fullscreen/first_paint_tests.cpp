@@ -51,8 +51,15 @@ HOOK(BOOL, "user32.dll", SetPropA, (HWND w, LPCSTR n, HANDLE h), (w, n, h),
      std::string("SetPropA(") + n + ")")
 HOOK(HANDLE, "user32.dll", RemovePropA, (HWND w, LPCSTR n), (w, n),
      std::string("RemovePropA(") + n + ")")
-HOOK(LONG, "user32.dll", SetWindowLongA, (HWND w, int i, LONG v), (w, i, v),
-     "SetWindowLongA(" + std::to_string(i) + ")")
+// The subclassing's store of a window procedure: SetWindowLongA in a 32-bit process (where
+// SetWindowLongPtrA is a macro naming it), SetWindowLongPtrA in a 64-bit one.
+#if defined(_WIN64)
+const char WindowLongName[] = "SetWindowLongPtrA";
+#else
+const char WindowLongName[] = "SetWindowLongA";
+#endif
+HOOK(LONG_PTR, "user32.dll", SetWindowLongPtrA, (HWND w, int i, LONG_PTR v), (w, i, v),
+     WindowLongName + ("(" + std::to_string(i) + ")"))
 HOOK(int, "gdi32.dll", ChoosePixelFormat, (HDC dc, const PIXELFORMATDESCRIPTOR* p), (dc, p),
      "ChoosePixelFormat")
 HOOK(BOOL, "gdi32.dll", SetPixelFormat, (HDC dc, int f, const PIXELFORMATDESCRIPTOR* p), (dc, f, p),
@@ -71,21 +78,33 @@ struct Hook {
   void* Replacement;
   void** Real;
 };
-#define HOOK_ROW(dll, name) \
-  { dll, #name, reinterpret_cast<void*>(&Hook##name), reinterpret_cast<void**>(&Real##name) }
+#define HOOK_NAMED_ROW(dll, name, text) \
+  { dll, text, reinterpret_cast<void*>(&Hook##name), reinterpret_cast<void**>(&Real##name) }
+#define HOOK_ROW(dll, name) HOOK_NAMED_ROW(dll, name, #name)
 const Hook Hooks[] = {
-    HOOK_ROW("user32.dll", BeginPaint),     HOOK_ROW("user32.dll", EndPaint),
-    HOOK_ROW("user32.dll", GetDC),          HOOK_ROW("user32.dll", ReleaseDC),
-    HOOK_ROW("user32.dll", SetWindowPos),   HOOK_ROW("user32.dll", MoveWindow),
-    HOOK_ROW("user32.dll", InvalidateRect), HOOK_ROW("user32.dll", ValidateRect),
-    HOOK_ROW("user32.dll", RedrawWindow),   HOOK_ROW("user32.dll", UpdateWindow),
-    HOOK_ROW("user32.dll", SetPropA),       HOOK_ROW("user32.dll", RemovePropA),
-    HOOK_ROW("user32.dll", SetWindowLongA), HOOK_ROW("gdi32.dll", ChoosePixelFormat),
-    HOOK_ROW("gdi32.dll", SetPixelFormat),  HOOK_ROW("gdi32.dll", DescribePixelFormat),
-    HOOK_ROW("gdi32.dll", SwapBuffers),     HOOK_ROW("kernel32.dll", LoadLibraryA),
-    HOOK_ROW("kernel32.dll", FreeLibrary),  HOOK_ROW("kernel32.dll", GetProcAddress),
+    HOOK_ROW("user32.dll", BeginPaint),
+    HOOK_ROW("user32.dll", EndPaint),
+    HOOK_ROW("user32.dll", GetDC),
+    HOOK_ROW("user32.dll", ReleaseDC),
+    HOOK_ROW("user32.dll", SetWindowPos),
+    HOOK_ROW("user32.dll", MoveWindow),
+    HOOK_ROW("user32.dll", InvalidateRect),
+    HOOK_ROW("user32.dll", ValidateRect),
+    HOOK_ROW("user32.dll", RedrawWindow),
+    HOOK_ROW("user32.dll", UpdateWindow),
+    HOOK_ROW("user32.dll", SetPropA),
+    HOOK_ROW("user32.dll", RemovePropA),
+    HOOK_NAMED_ROW("user32.dll", SetWindowLongPtrA, WindowLongName),
+    HOOK_ROW("gdi32.dll", ChoosePixelFormat),
+    HOOK_ROW("gdi32.dll", SetPixelFormat),
+    HOOK_ROW("gdi32.dll", DescribePixelFormat),
+    HOOK_ROW("gdi32.dll", SwapBuffers),
+    HOOK_ROW("kernel32.dll", LoadLibraryA),
+    HOOK_ROW("kernel32.dll", FreeLibrary),
+    HOOK_ROW("kernel32.dll", GetProcAddress),
 };
 #undef HOOK_ROW
+#undef HOOK_NAMED_ROW
 
 // Points the import slots of the modules for the hooked functions at the hooks while it lives.
 class ImportHooks {
@@ -105,34 +124,34 @@ class ImportHooks {
  private:
   void Patch(HMODULE Module) {
     auto base = reinterpret_cast<unsigned char*>(Module);
-    auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(
+    auto nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
         base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     for (auto imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
          imp->Name; imp++) {
       const char* dll = reinterpret_cast<const char*>(base + imp->Name);
-      auto names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->OriginalFirstThunk);
-      auto slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->FirstThunk);
+      auto names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
       for (; names->u1.AddressOfData; names++, slots++) {
-        if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
         auto byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
         for (const Hook& h : Hooks)
           if (lstrcmpiA(dll, h.Dll) == 0 &&
               lstrcmpA(reinterpret_cast<const char*>(byName->Name), h.Name) == 0) {
             slots_.push_back({slots, slots->u1.Function});
-            Write(slots, reinterpret_cast<DWORD>(h.Replacement));
+            Write(slots, reinterpret_cast<ULONG_PTR>(h.Replacement));
           }
       }
     }
   }
-  static void Write(IMAGE_THUNK_DATA32* Slot, DWORD Value) {
+  static void Write(IMAGE_THUNK_DATA* Slot, ULONG_PTR Value) {
     DWORD old;
-    VirtualProtect(&Slot->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old);
+    VirtualProtect(&Slot->u1.Function, sizeof Slot->u1.Function, PAGE_READWRITE, &old);
     Slot->u1.Function = Value;
-    VirtualProtect(&Slot->u1.Function, sizeof(DWORD), old, &old);
+    VirtualProtect(&Slot->u1.Function, sizeof Slot->u1.Function, old, &old);
   }
-  std::vector<std::pair<IMAGE_THUNK_DATA32*, DWORD>> slots_;
+  std::vector<std::pair<IMAGE_THUNK_DATA*, ULONG_PTR>> slots_;
 };
 
 class FirstPaint : public FullScreenTest {
@@ -155,11 +174,11 @@ TEST_F(FirstPaint, IsExactlyTheSpecifiedCallsAndNothingMore) {
       // The pixel format: GDI32 declines the colour-index format, the driver chooses and sets it.
       "ChoosePixelFormat", "wglChoosePixelFormat", "SetPixelFormat", "wglSetPixelFormat",
       "wglCreateContext"};
-  const std::vector<std::string> on = {"wglMakeCurrent", "glClearColor",
-                                       // The form's subclassing.
-                                       "SetPropA(DrevikSubclass)", "SetWindowLongA(-4)",
-                                       "SetPropA(DrevikOldWndProc)", "OnGLInit", "glClear",
-                                       "OnGLPaint"};
+  const std::vector<std::string> on = {
+      "wglMakeCurrent", "glClearColor",
+      // The form's subclassing.
+      "SetPropA(DrevikSubclass)", WindowLongName + std::string("(-4)"),
+      "SetPropA(DrevikOldWndProc)", "OnGLInit", "glClear", "OnGLPaint"};
   auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());

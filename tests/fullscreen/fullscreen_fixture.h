@@ -48,8 +48,8 @@ void Pump();
 void Settle();
 
 inline HANDLE Prop(HWND Wnd, const char* Name) { return GetPropA(Wnd, Name); }
-inline LONG WndProcOf(HWND Wnd) { return GetWindowLongA(Wnd, GWL_WNDPROC); }
-inline LONG AsLong(const void* p) { return static_cast<LONG>(reinterpret_cast<LONG_PTR>(p)); }
+inline LONG_PTR WndProcOf(HWND Wnd) { return GetWindowLongPtrA(Wnd, GWLP_WNDPROC); }
+inline LONG_PTR AsLong(const void* p) { return reinterpret_cast<LONG_PTR>(p); }
 // How often the journal shows the entry.
 int CallsOf(const rec::Driver& driver, const std::string& entry);
 
@@ -199,7 +199,7 @@ class FullScreenTest : public ::testing::Test {
   rec::Driver rec{rec::k3dfxFile};
   TProbeForm* form = nullptr;
   static TForm* other;
-  LONG formProc = 0;
+  LONG_PTR formProc = 0;
   MouseParams before = {0, 0, 0};
   std::vector<TDrevik*> controls;
 

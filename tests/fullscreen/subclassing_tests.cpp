@@ -67,7 +67,7 @@ TEST_F(FullScreenTest, ThreeDfxDriverSubclassesTheForm) {
 TEST_F(FullScreenTest, SecondEnterModeDoesNothing) {
   TDrevik* c = NewControl();
   Paint(c);
-  LONG proc = WndProcOf(form->Handle());
+  LONG_PTR proc = WndProcOf(form->Handle());
   // A cursor that a second confinement would map again.
   SetCursorPos(300, 200);
   c->EnterMode();
@@ -127,7 +127,7 @@ TEST_F(FullScreenTest, ControlWithoutParentFormSubclassesItsOwnWindow) {
     else
       c->SetBounds(100, 50, 100, 100);
     HWND own = c->Handle();
-    LONG ownProc = WndProcOf(own);
+    LONG_PTR ownProc = WndProcOf(own);
     Paint(c);
     ASSERT_TRUE(c->GetIsOn());
     EXPECT_EQ(Prop(own, kSubclass), c);
@@ -186,11 +186,11 @@ TEST_F(FullScreenTest, ActivationMessagesPassThroughUnchanged) {
 TEST_F(FullScreenTest, ForeignProcedureOnTopKeepsFormWndProcInTheChain) {
   TDrevik* c = NewControl();
   Paint(c);
-  LONG formWndProc = WndProcOf(form->Handle());
-  ForeignNext = reinterpret_cast<WNDPROC>(
-      SetWindowLongA(form->Handle(), GWL_WNDPROC, AsLong(reinterpret_cast<void*>(ForeignWndProc))));
+  LONG_PTR formWndProc = WndProcOf(form->Handle());
+  ForeignNext = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      form->Handle(), GWLP_WNDPROC, AsLong(reinterpret_cast<void*>(ForeignWndProc))));
   ASSERT_EQ(AsLong(reinterpret_cast<void*>(ForeignNext)), formWndProc);
-  const LONG foreign = AsLong(reinterpret_cast<void*>(ForeignWndProc));
+  const LONG_PTR foreign = AsLong(reinterpret_cast<void*>(ForeignWndProc));
 
   // Hidden, so that no paint creates the context again before the control is shown.
   c->Hide();
@@ -237,11 +237,11 @@ TEST_F(FullScreenTest, ForeignProcedureOnTopKeepsFormWndProcInTheChain) {
 TEST_F(FullScreenTest, FormWndProcOnBareWindowAnswersAsDefWindowProc) {
   TDrevik* c = NewControl();
   Paint(c);
-  LONG formWndProc = WndProcOf(form->Handle());
+  LONG_PTR formWndProc = WndProcOf(form->Handle());
   ASSERT_NE(formWndProc, formProc);
 
   HWND bare = NewBareWindow(300, 300, 200, 100);
-  SetWindowLongA(bare, GWL_WNDPROC, formWndProc);
+  SetWindowLongPtrA(bare, GWLP_WNDPROC, formWndProc);
   SetWindowTextA(bare, "answered");
   char text[32] = "";
   GetWindowTextA(bare, text, sizeof text);
@@ -259,7 +259,7 @@ TEST_F(FullScreenTest, FormWndProcOnBareWindowAnswersAsDefWindowProc) {
 TEST_F(FullScreenTest, WindowNamingAnotherControlOrNoneIsLeftAlone) {
   TDrevik* first = NewControl();
   Paint(first);
-  const LONG formWndProc = WndProcOf(form->Handle());
+  const LONG_PTR formWndProc = WndProcOf(form->Handle());
   RemovePropA(form->Handle(), kSubclass);
   first->UnclipMouse();
   TDrevik* second = NewControl(rec::k3dfxFile, ss512x384);

@@ -57,12 +57,12 @@ TEST_F(FullScreenTest, UnloadingThePackageLeavesEveryMode) {
   second->SetBounds(300, 300, 400, 300);
   second->Show();
   Settle();
-  LONG secondProc = WndProcOf(second->Handle());
+  LONG_PTR secondProc = WndProcOf(second->Handle());
   TDrevik* onForm = NewControl();
   TDrevik* onSecond = NewControl(rec::k3dfxFile, ss512x384, second);
   TDrevik* alone = NewControl(rec::k3dfxFile, ss512x384, nullptr, true);
   alone->SetBounds(200, 200, 100, 100);
-  LONG aloneProc = WndProcOf(alone->Handle());
+  LONG_PTR aloneProc = WndProcOf(alone->Handle());
   Paint(onForm);
   EXPECT_EQ(Clip(), kControlRect);
   Paint(onSecond);

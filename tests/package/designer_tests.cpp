@@ -176,7 +176,7 @@ TEST(DesignerTest, NamesWhyAFileCannotBeUsed) {
     DWORD Code;
     const char* Fragment;
   } cases[] = {
-      {"not a package", Quoted(BinDir() + "libgcc_s_dw2-1.dll"), 1,
+      {"not a package", Quoted(BinDir() + "libwinpthread-1.dll"), 1,
        "is not a package: it has no PACKAGEINFO resource"},
       {"no such file", "drevik_no_such_package.dll", 1,
        "error: Cannot find package drevik_no_such_package.dll"},

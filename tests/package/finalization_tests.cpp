@@ -86,6 +86,8 @@ std::vector<std::string> LinesStartingWith(const std::string& out,
 // Application as owner, and one made with new. A form that the program deletes itself is deleted
 // once.
 TEST(FinalizationTest, TheApplicationDestroysItsFormsWhenTheProgramEnds) {
+  // The probe's context, 0xC0FFEE, as the recording driver writes a pointer (pointer-sized).
+  const std::string context = "0x" + std::string(2 * sizeof(void*) - 6, '0') + "c0ffee";
   for (const char* how : {"", " --read", " --new"}) {
     SCOPED_TRACE(*how ? how : "CreateForm");
     ProgramRun run = RunProgram("\"" + BinDir() + "package_application_end_probe.exe\"" + how);
@@ -97,7 +99,7 @@ TEST(FinalizationTest, TheApplicationDestroysItsFormsWhenTheProgramEnds) {
                                         "OnGLDestroy current: " + s["OnGLDestroy current"],
                                         "form destroyed: " + s["before"]}))
         << run.Out;
-    EXPECT_NE(s["OnGLDestroy current"].find(",0x00c0ffee)"), std::string::npos) << run.Out;
+    EXPECT_NE(s["OnGLDestroy current"].find("," + context + ")"), std::string::npos) << run.Out;
     EXPECT_EQ(s["OnGLDestroy form whole"], "yes");
   }
 

@@ -47,10 +47,10 @@ inline PeImports ReadImports(const std::string& file) {
   };
   auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(at(0, sizeof(IMAGE_DOS_HEADER)));
   if (!dos || dos->e_magic != IMAGE_DOS_SIGNATURE) return out;
-  auto nt =
-      reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS32)));
+  // A file of the process's own architecture (PE32 or PE32+), as the build makes them.
+  auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(at(dos->e_lfanew, sizeof(IMAGE_NT_HEADERS)));
   if (!nt || nt->Signature != IMAGE_NT_SIGNATURE ||
-      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+      nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR_MAGIC)
     return out;
   auto sections = IMAGE_FIRST_SECTION(nt);
   int count = nt->FileHeader.NumberOfSections;
@@ -75,11 +75,11 @@ inline PeImports ReadImports(const std::string& file) {
       if (!d || !d->Name) break;
       out.Dlls.push_back(text(d->Name));
       DWORD thunks = d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk;
-      for (size_t t = offsetOf(thunks); t; t += 4) {
-        auto entry = reinterpret_cast<const DWORD*>(at(t, 4));
+      for (size_t t = offsetOf(thunks); t; t += sizeof(ULONG_PTR)) {
+        auto entry = reinterpret_cast<const ULONG_PTR*>(at(t, sizeof(ULONG_PTR)));
         if (!entry || !*entry) break;
-        if (!(*entry & IMAGE_ORDINAL_FLAG32))
-          out.Functions.push_back(text(*entry + 2));  // after the hint
+        if (!(*entry & IMAGE_ORDINAL_FLAG))
+          out.Functions.push_back(text(DWORD(*entry) + 2));  // after the hint
       }
     }
   }

@@ -25,8 +25,8 @@ void PrintState(const char* when) {
   bool props = GetPropA(form, "DrevikSubclass") || GetPropA(form, "DrevikOldWndProc");
   std::printf("%s clip: %ld %ld %ld %ld\n", when, clip.left, clip.top, clip.right, clip.bottom);
   std::printf("%s acceleration: %d\n", when, mouse[2]);
-  std::printf("%s form window procedure: %08lx\n", when,
-              static_cast<unsigned long>(GetWindowLongA(form, GWL_WNDPROC)));
+  std::printf("%s form window procedure: %0*llx\n", when, int(2 * sizeof(void*)),
+              static_cast<unsigned long long>(GetWindowLongPtrA(form, GWLP_WNDPROC)));
   std::printf("%s form properties: %s\n", when, props ? "set" : "none");
   std::printf("%s package: %s\n", when, GetModuleHandleA("Drevik.dll") ? "loaded" : "unloaded");
 }

@@ -13,12 +13,12 @@
 namespace {
 
 // Counts the calls through the user32 and gdi32 imports of the watched modules. Each import slot
-// is pointed at a stub of its own, `inc dword [count]; jmp dword [real]`, which leaves the
-// arguments and the result alone whatever the function's signature.
+// is pointed at a stub of its own, `inc dword [count]; jmp [real]`, which leaves the arguments and
+// the result alone whatever the function's signature.
 class ImportCounter {
  public:
   explicit ImportCounter(const std::vector<HMODULE>& Modules) {
-    std::vector<IMAGE_THUNK_DATA32*> found;
+    std::vector<IMAGE_THUNK_DATA*> found;
     for (HMODULE m : Modules) Collect(m, found);
     stubs_ = static_cast<Stub*>(VirtualAlloc(nullptr, found.size() * sizeof(Stub),
                                              MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE));
@@ -29,11 +29,11 @@ class ImportCounter {
       s.count = 0;
       s.inc[0] = 0xFF;  // inc dword [&count]
       s.inc[1] = 0x05;
-      *reinterpret_cast<DWORD*>(s.inc + 2) = reinterpret_cast<DWORD>(&s.count);
-      s.jmp[0] = 0xFF;  // jmp dword [&real]
+      *reinterpret_cast<DWORD*>(s.inc + 2) = Operand(&s.count, s.inc + sizeof s.inc);
+      s.jmp[0] = 0xFF;  // jmp [&real]
       s.jmp[1] = 0x25;
-      *reinterpret_cast<DWORD*>(s.jmp + 2) = reinterpret_cast<DWORD>(&s.real);
-      Write(found[i], reinterpret_cast<DWORD>(s.inc));
+      *reinterpret_cast<DWORD*>(s.jmp + 2) = Operand(&s.real, s.jmp + sizeof s.jmp);
+      Write(found[i], reinterpret_cast<ULONG_PTR>(s.inc));
     }
     FlushInstructionCache(GetCurrentProcess(), stubs_, found.size() * sizeof(Stub));
     slots_ = found;
@@ -63,13 +63,24 @@ class ImportCounter {
     unsigned char inc[6];
     unsigned char jmp[6];
     DWORD count;
-    DWORD real;
+    ULONG_PTR real;
   };
 #pragma pack(pop)
 
-  void Collect(HMODULE Module, std::vector<IMAGE_THUNK_DATA32*>& Found) {
+  // The memory operand of `FF 05` and `FF 25`: the address itself on i686; on x86_64 the same
+  // encodings address relative to the next instruction.
+  static DWORD Operand(const void* At, const unsigned char* Next) {
+#if defined(_WIN64)
+    return DWORD(reinterpret_cast<const unsigned char*>(At) - Next);
+#else
+    (void)Next;
+    return reinterpret_cast<DWORD>(At);
+#endif
+  }
+
+  void Collect(HMODULE Module, std::vector<IMAGE_THUNK_DATA*>& Found) {
     auto base = reinterpret_cast<unsigned char*>(Module);
-    auto nt = reinterpret_cast<IMAGE_NT_HEADERS32*>(
+    auto nt = reinterpret_cast<IMAGE_NT_HEADERS*>(
         base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir =
         nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -77,10 +88,10 @@ class ImportCounter {
          imp->Name; imp++) {
       const char* dll = reinterpret_cast<const char*>(base + imp->Name);
       if (lstrcmpiA(dll, "user32.dll") != 0 && lstrcmpiA(dll, "gdi32.dll") != 0) continue;
-      auto names = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->OriginalFirstThunk);
-      auto slots = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + imp->FirstThunk);
+      auto names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+      auto slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
       for (; names->u1.AddressOfData; names++, slots++) {
-        if (IMAGE_SNAP_BY_ORDINAL32(names->u1.Ordinal)) continue;
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
         auto byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
         std::string name = std::string(dll) + "!" + reinterpret_cast<const char*>(byName->Name);
         for (char& c : name)
@@ -90,15 +101,15 @@ class ImportCounter {
       }
     }
   }
-  static void Write(IMAGE_THUNK_DATA32* Slot, DWORD Value) {
+  static void Write(IMAGE_THUNK_DATA* Slot, ULONG_PTR Value) {
     DWORD old;
-    VirtualProtect(&Slot->u1.Function, sizeof(DWORD), PAGE_READWRITE, &old);
+    VirtualProtect(&Slot->u1.Function, sizeof Slot->u1.Function, PAGE_READWRITE, &old);
     Slot->u1.Function = Value;
-    VirtualProtect(&Slot->u1.Function, sizeof(DWORD), old, &old);
+    VirtualProtect(&Slot->u1.Function, sizeof Slot->u1.Function, old, &old);
   }
 
   Stub* stubs_ = nullptr;
-  std::vector<IMAGE_THUNK_DATA32*> slots_;
+  std::vector<IMAGE_THUNK_DATA*> slots_;
   std::vector<std::string> names_;
 };
 

@@ -178,7 +178,7 @@ TEST_F(ControlsTest, ASubclassedWindowForwardsThroughCallWindowProcToWndProc) {
   HWND wnd = c->Handle();
   SubclassCalls = 0;
   SavedProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongA(wnd, GWL_WNDPROC, reinterpret_cast<LONG>(CountingProc)));
+      SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingProc)));
   EXPECT_EQ(reinterpret_cast<WNDPROC>(SavedProc), VclWindowProc);
   EXPECT_EQ(SendMessageA(wnd, WM_USER + 1, 5, 6), 11);
   EXPECT_EQ(SubclassCalls, 1);

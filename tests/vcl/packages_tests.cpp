@@ -11,7 +11,7 @@ namespace {
 typedef int(__stdcall* CountProc)();
 
 int Count(HMODULE m, const char* name) {
-  auto proc = reinterpret_cast<CountProc>(GetProcAddress(m, name));
+  auto proc = reinterpret_cast<CountProc>(reinterpret_cast<void*>(GetProcAddress(m, name)));
   return proc ? proc() : -1;
 }
 

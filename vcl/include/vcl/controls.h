@@ -388,7 +388,7 @@ class VCL_API TWinControl : public TControl {
 
 // The framework's window procedure for every window it creates: finds the control of the
 // window (FindControl) and calls its WndProc. It is an ordinary Win32 procedure, so a window
-// subclassed with SetWindowLongA(GWL_WNDPROC) can forward to it with CallWindowProcA.
+// subclassed with SetWindowLongPtrA(GWLP_WNDPROC) can forward to it with CallWindowProcA.
 VCL_API LRESULT CALLBACK VclWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // The control that owns a framework window, or null.
 VCL_API TWinControl* FindControl(HWND Wnd);
