@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 
 #include "Drevik.h"
+#include "real_input.h"
 
 namespace {
 
@@ -143,38 +144,13 @@ VCL_DEFINE_CLASS(TUiForm)
 
 namespace {
 
-void Send(INPUT in) { ASSERT_EQ(SendInput(1, &in, sizeof in), 1u); }
 void Click() {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  Send(in);
-  in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  Send(in);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
+  Mouse(MOUSEEVENTF_LEFTUP);
 }
 // Letters as typed: each key's WM_CHAR is its lower-case letter.
 void Type(const char* Letters) {
-  for (const char* c = Letters; *c; ++c) {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = WORD(toupper(*c));
-    Send(in);
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    Send(in);
-  }
-}
-bool PumpUntil(const std::function<bool()>& Done) {
-  for (int i = 0; i < 100; i++) {
-    Application->ProcessMessages();
-    if (Done()) return true;
-    Sleep(10);
-  }
-  return Done();
-}
-void Settle() {
-  Application->ProcessMessages();
-  Sleep(30);
-  Application->ProcessMessages();
+  for (const char* c = Letters; *c; ++c) KeyStroke(WORD(toupper(*c)));
 }
 
 class HostedUiTest : public ::testing::Test {

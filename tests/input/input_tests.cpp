@@ -14,6 +14,7 @@
 
 #include "Drevik.h"
 #include "child_process.h"
+#include "real_input.h"
 #include "recording.h"
 
 void PrintTo(const TRect& r, std::ostream* os) {
@@ -25,50 +26,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-TRect Clip() {
-  RECT r;
-  GetClipCursor(&r);
-  return r;
-}
-TPoint Cursor() {
-  POINT p;
-  GetCursorPos(&p);
-  return p;
-}
-// The cursor's display count: ShowCursor answers with the count after its change.
-int CursorCount() {
-  int count = ShowCursor(TRUE) - 1;
-  ShowCursor(FALSE);
-  return count;
-}
-
-// ---- real input through SendInput
-void Send(INPUT in) { ASSERT_EQ(SendInput(1, &in, sizeof in), 1u); }
-void MouseFlags(DWORD Flags, int DX = 0, int DY = 0) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = DX;
-  in.mi.dy = DY;
-  in.mi.dwFlags = Flags;
-  Send(in);
-}
-// A relative move, in pixels while it stays below the acceleration threshold.
-void MouseBy(int DX, int DY) { MouseFlags(MOUSEEVENTF_MOVE, DX, DY); }
-// An absolute move to a point of the screen (0..65535 across it).
-void MouseTo(TPoint P) {
-  MouseFlags(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-             MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1),
-             MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1));
-}
-void KeyStroke(WORD Key) {
-  INPUT in = {};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = Key;
-  Send(in);
-  in.ki.dwFlags = KEYEVENTF_KEYUP;
-  Send(in);
-}
-
 struct Button {
   const char* Name;
   TMouseButton Id;
@@ -79,23 +36,6 @@ const Button kButtons[] = {
     {"right", mbRight, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP},
     {"middle", mbMiddle, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP},
 };
-
-// Handles what is waiting through the framework's own loop, with the form's navigation.
-void Pump() { Application->ProcessMessages(); }
-// Pumps until Done holds or a second has passed: input reaches the queue a little later.
-bool PumpUntil(const std::function<bool()>& Done) {
-  for (int i = 0; i < 100; i++) {
-    Pump();
-    if (Done()) return true;
-    Sleep(10);
-  }
-  return Done();
-}
-void Settle() {
-  Pump();
-  Sleep(30);
-  Pump();
-}
 
 class InputTest : public ::testing::Test {
  protected:
@@ -245,11 +185,11 @@ TEST_F(InputTest, APressTakesTheFocusOnlyWithTabStop) {
       neighbour->SetFocus();
       SetCursorPos(Middle(control).x, Middle(control).y);
       log.clear();
-      MouseFlags(b.Down);
+      Mouse(b.Down);
       ASSERT_TRUE(PumpUntil([&] { return Count("down") == 1; })) << "no press arrived";
       EXPECT_EQ(GetFocus() == control->Handle(), tabStop);
       EXPECT_EQ(focusAtDown, tabStop) << "OnMouseDown finds the focus taken already";
-      MouseFlags(b.Up);
+      Mouse(b.Up);
       ASSERT_TRUE(PumpUntil([&] { return Count("up") == 1; })) << "no release arrived";
       EXPECT_EQ(log, (Log{"down " + std::to_string(int(b.Id)) + " 100,75",
                           "up " + std::to_string(int(b.Id)) + " 100,75"}));
@@ -318,7 +258,7 @@ TEST_F(InputTest, TheFormsNavigationKeepsTabEnterAndEscapeUnlessTheControlWantsA
 TEST_F(InputTest, ADragThatLeavesTheControlGoesOnReceivingMovesAndTheRelease) {
   TRect r = ScreenRect(control);
   SetCursorPos(Middle(control).x, Middle(control).y);
-  MouseFlags(MOUSEEVENTF_LEFTDOWN);
+  Mouse(MOUSEEVENTF_LEFTDOWN);
   ASSERT_TRUE(PumpUntil([&] { return Count("down") == 1; }));
   EXPECT_EQ(GetCapture(), control->Handle());
   const TPoint outside[] = {TPoint(r.right + 40, r.top + 10), TPoint(900, 700)};
@@ -330,7 +270,7 @@ TEST_F(InputTest, ADragThatLeavesTheControlGoesOnReceivingMovesAndTheRelease) {
     EXPECT_EQ(moves.back(), client);
     EXPECT_GE(moves.back().x, control->ClientWidth());
   }
-  MouseFlags(MOUSEEVENTF_LEFTUP);
+  Mouse(MOUSEEVENTF_LEFTUP);
   ASSERT_TRUE(PumpUntil([&] { return Count("up") == 1; })) << "the release outside was lost";
   TPoint client = control->ScreenToClient(Cursor());
   EXPECT_EQ(log.back(), "up 0 " + std::to_string(client.x) + "," + std::to_string(client.y));
@@ -361,7 +301,7 @@ TEST_F(InputTest, ACaptureTakenAwayEndsTheDragWithOneMouseUp) {
     ActivateForm();
     SetCursorPos(Middle(control).x, Middle(control).y);
     log.clear();
-    MouseFlags(MOUSEEVENTF_LEFTDOWN);
+    Mouse(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(PumpUntil([&] { return Count("down") == 1; }));
     ASSERT_EQ(GetCapture(), control->Handle());
     way.TakeAway();
@@ -370,7 +310,7 @@ TEST_F(InputTest, ACaptureTakenAwayEndsTheDragWithOneMouseUp) {
     // The release that comes later, over the control, is not a second end.
     ActivateForm();
     SetCursorPos(Middle(control).x, Middle(control).y);
-    MouseFlags(MOUSEEVENTF_LEFTUP);
+    Mouse(MOUSEEVENTF_LEFTUP);
     Settle();
     Settle();
     EXPECT_EQ(Count("up"), 1);

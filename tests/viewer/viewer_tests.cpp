@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "real_input.h"
 #include "viewerform.h"
 
 void PrintTo(const TRect& r, std::ostream* os) {
@@ -20,61 +21,6 @@ void PrintTo(const TRect& r, std::ostream* os) {
 }
 
 namespace {
-
-// ---- real input through SendInput
-void Send(INPUT in) { ASSERT_EQ(SendInput(1, &in, sizeof in), 1u); }
-void Mouse(DWORD Flags, int DX = 0, int DY = 0, DWORD Data = 0) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = DX;
-  in.mi.dy = DY;
-  in.mi.mouseData = Data;
-  in.mi.dwFlags = Flags;
-  Send(in);
-}
-// An absolute move to a point of the screen (0..65535 across it).
-void MouseTo(TPoint P) {
-  Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-        MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1),
-        MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1));
-}
-void Wheel(int Delta) { Mouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(Delta)); }
-void KeyStroke(WORD Key) {
-  INPUT in = {};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = Key;
-  Send(in);
-  in.ki.dwFlags = KEYEVENTF_KEYUP;
-  Send(in);
-}
-
-void Pump() { Application->ProcessMessages(); }
-// Pumps until Done holds or a second has passed: input reaches the queue a little later.
-bool PumpUntil(const std::function<bool()>& Done) {
-  for (int i = 0; i < 100; i++) {
-    Pump();
-    if (Done()) return true;
-    Sleep(10);
-  }
-  return Done();
-}
-void Settle() {
-  Pump();
-  Sleep(30);
-  Pump();
-}
-
-TRect Clip() {
-  RECT r;
-  GetClipCursor(&r);
-  return r;
-}
-// The cursor's display count: ShowCursor answers with the count after its change.
-int CursorCount() {
-  int count = ShowCursor(TRUE) - 1;
-  ShowCursor(FALSE);
-  return count;
-}
 
 // The viewer's clear colour, 0x302820 as 0x00BBGGRR.
 const int Clear[3] = {0x20, 0x28, 0x30};
