@@ -16,6 +16,7 @@
 #include "Drevik.h"
 #include "bench_clock.h"
 #include "bench_stats.h"
+#include "raw_wgl.h"
 
 namespace {
 
@@ -23,37 +24,6 @@ const int kWidth = 320, kHeight = 240;
 const int kWarmUpRounds = 2, kRounds = 15, kFramesPerRound = 4;
 const int WGL_CONTEXT_MAJOR_VERSION_ARB = 0x2091, WGL_CONTEXT_MINOR_VERSION_ARB = 0x2092,
           WGL_CONTEXT_PROFILE_MASK_ARB = 0x9126, WGL_CONTEXT_CORE_PROFILE_BIT_ARB = 0x0001;
-
-// opengl32's entries, taken from the module as a raw program links them.
-struct Wgl {
-  HGLRC(WINAPI* CreateContext)(HDC);
-  BOOL(WINAPI* DeleteContext)(HGLRC);
-  BOOL(WINAPI* MakeCurrent)(HDC, HGLRC);
-  PROC(WINAPI* GetProcAddress)(LPCSTR);
-  void(WINAPI* Clear)(GLbitfield);
-  template <class Fn>
-  static void Bind(Fn& f, HMODULE m, const char* name) {
-    f = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
-  }
-  explicit Wgl(HMODULE m) {
-    Bind(CreateContext, m, "wglCreateContext");
-    Bind(DeleteContext, m, "wglDeleteContext");
-    Bind(MakeCurrent, m, "wglMakeCurrent");
-    Bind(GetProcAddress, m, "wglGetProcAddress");
-    Bind(Clear, m, "glClear");
-  }
-};
-
-PIXELFORMATDESCRIPTOR PlainDescriptor() {
-  PIXELFORMATDESCRIPTOR pfd = {};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 32;
-  pfd.cDepthBits = 32;
-  return pfd;
-}
 
 HWND NewGLWindow(HWND parent) {
   return CreateWindowA(parent ? "DrevikBenchGL" : "DrevikBenchTemp", "",

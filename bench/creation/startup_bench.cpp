@@ -15,6 +15,7 @@
 #include "Drevik.h"
 #include "bench_clock.h"
 #include "bench_stats.h"
+#include "raw_wgl.h"
 #include "demoform.h"
 
 namespace {
@@ -22,25 +23,6 @@ namespace {
 const int kWarmUpRounds = 2, kRounds = 15;
 const int kClientWidth = 640, kClientHeight = 480 + 34 + 24;  // the demo form's client area
 
-// opengl32's entries, taken from the module as a minimal program links them.
-struct Wgl {
-  HGLRC(WINAPI* CreateContext)(HDC);
-  BOOL(WINAPI* DeleteContext)(HGLRC);
-  BOOL(WINAPI* MakeCurrent)(HDC, HGLRC);
-  void(WINAPI* ClearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
-  void(WINAPI* Clear)(GLbitfield);
-  template <class Fn>
-  static void Bind(Fn& f, HMODULE m, const char* name) {
-    f = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(m, name)));
-  }
-  explicit Wgl(HMODULE m) {
-    Bind(CreateContext, m, "wglCreateContext");
-    Bind(DeleteContext, m, "wglDeleteContext");
-    Bind(MakeCurrent, m, "wglMakeCurrent");
-    Bind(ClearColor, m, "glClearColor");
-    Bind(Clear, m, "glClear");
-  }
-};
 Wgl* gl = nullptr;
 
 // The minimal program's window: its first paint makes the context and draws the frame.
@@ -56,13 +38,7 @@ LRESULT CALLBACK MinimalProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     BeginPaint(wnd, &ps);
     HDC dc = GetDC(wnd);
     if (!m->Rc) {
-      PIXELFORMATDESCRIPTOR pfd = {};
-      pfd.nSize = sizeof pfd;
-      pfd.nVersion = 1;
-      pfd.dwFlags = PFD_DOUBLEBUFFER | PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-      pfd.iPixelType = PFD_TYPE_RGBA;
-      pfd.cColorBits = 32;
-      pfd.cDepthBits = 32;
+      PIXELFORMATDESCRIPTOR pfd = PlainDescriptor();
       SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd);
       m->Rc = gl->CreateContext(dc);
       gl->MakeCurrent(dc, m->Rc);
