@@ -21,6 +21,7 @@ class TProbeDrevik : public TDrevik {
   explicit TProbeDrevik(TComponent* AOwner) : TDrevik(AOwner) {}
   using TDrevik::GLError;
   using TDrevik::GLHandleNeeded;
+  using TDrevik::WndProc;
   void CreateParams(TCreateParams& Params) override;
 
   // Where "framework WM_PAINT" and the like are logged; null: nowhere.

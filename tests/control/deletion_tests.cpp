@@ -97,6 +97,60 @@ TEST_F(Deletion, AControlDeletedInsideItsOwnHandlerIsNotTouchedAfterwards) {
          onDestroy = [](TDrevik* c) { delete c; };
        },
        [](TProbeDrevik* a) { a->SetGLICD("RECGL.DLL"); }},
+      // The input events and the message hook: each handler deletes its control (messages
+      // sent straight to the window; what they stand for is real input in tests/input).
+      {"OnMouseUp of a captured drag",
+       [](TProbeDrevik*& a) {
+         a->SetOnMouseUp(TMouseEvent(nullptr, [](void*, TObject* c, TMouseButton, TShiftState, int,
+                                                 int) { delete c; }));
+       },
+       [](TProbeDrevik* a) {
+         Click(a);
+         SendMessageA(a->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+      {"OnClick",
+       [](TProbeDrevik*& a) {
+         a->SetOnClick(TNotifyEvent(nullptr, [](void*, TObject* c) { delete c; }));
+       },
+       [](TProbeDrevik* a) {
+         Click(a);
+         SendMessageA(a->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       }},
+      {"OnKeyDown",
+       [](TProbeDrevik*& a) {
+         a->SetOnKeyDown(
+             TKeyEvent(nullptr, [](void*, TObject* c, WORD&, TShiftState) { delete c; }));
+       },
+       [](TProbeDrevik* a) { SendMessageA(a->Handle(), WM_KEYDOWN, VK_LEFT, 1); }},
+      {"OnKeyPress",
+       [](TProbeDrevik*& a) {
+         a->SetOnKeyPress(TKeyPressEvent(nullptr, [](void*, TObject* c, char&) { delete c; }));
+       },
+       [](TProbeDrevik* a) { SendMessageA(a->Handle(), WM_CHAR, 'a', 1); }},
+      {"OnMouseWheel",
+       [](TProbeDrevik*& a) {
+         a->SetOnMouseWheel(TMouseWheelEvent(
+             nullptr, [](void*, TObject* c, TShiftState, int, TPoint, bool&) { delete c; }));
+       },
+       [](TProbeDrevik* a) {
+         SendMessageA(a->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+       }},
+      {"OnGLCapture",
+       [](TProbeDrevik*& a) {
+         a->SetGLICD(rec::kExtensions);  // has glReadPixels
+         a->SetOnGLCapture(TGLCaptureEvent(
+             nullptr, [](void*, TObject* c, const unsigned char*, int, int) { delete c; }));
+       },
+       [](TProbeDrevik* a) { Paint(a); }},
+      {"WindowProc",
+       [](TProbeDrevik*& a) {
+         a->SetWindowProc(TWndMethod(a, [](void* self, TMessage& m) {
+           auto* c = static_cast<TProbeDrevik*>(self);
+           if (m.Msg == WM_APP) delete c;
+           else c->WndProc(m);
+         }));
+       },
+       [](TProbeDrevik* a) { SendMessageA(a->Handle(), WM_APP, 0, 0); }},
       {"OnMouseDown of another control, sent from its own",
        [this](TProbeDrevik*& a) {
          TProbeDrevik* b = NewControl("dcB");

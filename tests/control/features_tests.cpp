@@ -753,8 +753,8 @@ TEST_F(Features, WorkOnAnotherControlInsideAHandlerLeavesTheHandlersContextCurre
   }
 }
 
-// The properties of modern applications at their defaults, each set to its default while on,
-// leave a control's life exactly as it is on a driver that offers every extension.
+// The properties of modern applications and of input at their defaults, each set to its default
+// while on, leave a control's life exactly as it is on a driver that offers every extension.
 TEST_F(Features, TheModernPropertiesAtTheirDefaultsChangeNothing) {
   std::vector<std::string> lives[2];
   for (int i = 0; i < 2; ++i) {
@@ -767,7 +767,15 @@ TEST_F(Features, TheModernPropertiesAtTheirDefaultsChangeNothing) {
       d->SetGLsRGB(TDrevik::DefaultGLsRGB);
       d->SetGLForwardCompatible(TDrevik::DefaultGLForwardCompatible);
       d->SetGLRobust(TDrevik::DefaultGLRobust);
+      d->SetWantAllKeys(false);
+      d->SetRelativeMouse(false);
+      d->SetOnGLCapture(nullptr);
+      d->SetOnMouseDelta(nullptr);
     }
+    // A press, a move and a release reach the control the same way in both lives.
+    SendMessageA(d->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(d->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(9, 7));
+    SendMessageA(d->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(9, 7));
     Paint(d);
     delete d;
     lives[i] = Take();
